@@ -1,0 +1,57 @@
+// The configuration program: start-up, the main menu loop, the items editor,
+// text and number entry, and the colour selection screen.
+#pragma once
+
+#include <cstdint>
+
+#include "config/record.h"
+#include "menu/menu.h"
+
+// Program entry: option mode (/H) or interactive mode.  Never returns.
+[[noreturn]] void cfg_start(int argc, char** argv);
+
+// Main menu loop.
+struct CfgMenus {
+    Menu* main;
+    Menu* config;
+    Menu* path;
+    Menu* files;
+    Menu* formsize;
+    Menu* readerr;
+    Menu* save;
+    Menu* writeerr;
+    Menu* quit;
+    Menu* openerr;
+    Menu* badver;
+    Menu* restore;
+};
+extern CfgMenus cfg_menus;
+extern uint16_t changes_made;
+
+[[noreturn]] void cfg_interactive();
+[[noreturn]] void cfg_exit(uint16_t code);
+uint16_t cfg_run_menu(Menu* menu);
+uint16_t cfg_show_and_run_menu(Menu* menu);
+void cfg_set_retrace_wait(uint16_t on);
+
+// Configuration items editor.
+inline constexpr uint8_t CFG_VALUE_COLUMN = 56;
+inline constexpr uint8_t CFG_ITEM_COUNT = 16;
+void cfg_edit_items();
+void cfg_format_item(uint8_t item);
+void cfg_set_item_text(Menu* menu, uint8_t item, uint8_t position, const char* text);
+void cfg_cycle_value(uint8_t* byte, uint8_t reset, uint8_t highest);
+void cfg_redraw_item(Menu* menu, uint8_t item);
+
+// Text and number entry.
+void cfg_edit_line(uint8_t row, uint8_t column, char* text, uint8_t max);
+int cfg_parse_number(const char* text, uint16_t* value);
+void cfg_prompt_number(uint8_t row, uint8_t column, uint16_t* value);
+const char* cfg_number_text(uint32_t value);
+
+// Colour selection screen.
+void cfg_color_selection();
+
+// Puts the program's own state (working record, changes_made, menu pointers)
+// back to its load-time values; the menu library is restored by its owner.
+void cfg_reset_state();

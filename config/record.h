@@ -1,0 +1,84 @@
+// The file manager's start-up settings: a 92-byte record at byte offset 3 of
+// its program file, QVANE.COM, in the current directory.  Numbers are
+// unsigned and stored low byte first; nothing but these 92 bytes of the file
+// is ever read or written.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+static_assert(std::endian::native == std::endian::little,
+              "the record's 16-bit fields are overlaid as host integers");
+
+#pragma pack(push, 1)
+struct ConfigRecord {
+    uint16_t magic;                  // BEADh
+    uint16_t version;                // 0102h
+    char support_path[51];           // zero-terminated, at most 50 characters
+    uint16_t file_limit;             // 100 to 65535 through the editor
+    uint8_t disk_logging;            // 0 QUICK, 1 STANDARD
+    uint8_t display_type;            // 00h COMPOSITE, 20h RGB/MONOCHROME
+    uint8_t flicker_free;            // 00h NO, FFh YES
+    uint8_t audible_error;           // 00h OFF, FFh ON
+    uint8_t highlight_bar;           // 00h SCROLLING, FFh FIXED
+    uint8_t keep_filespec;           // 00h NO, FFh YES
+    uint8_t display_format;          // 0 three, 1 two, 2 one column
+    uint8_t name_separator;          // 2Eh "." or 20h blank
+    uint8_t small_window_access;     // 00h SELECTABLE, FFh BYPASSED
+    uint8_t system_hidden_access;    // 00h NO, FFh YES
+    uint8_t sort_criteria;           // 0 name, 1 extension, 2 date, 3 size, 4 unsorted
+    uint8_t sort_order;              // 00h DESCENDING, FFh ASCENDING
+    uint16_t print_redirection;      // 1 standard output, 4 printer
+    uint16_t form_length;            // lines per page; 0: no form feeds
+    uint8_t reserved[3];
+    uint8_t mono_attributes[8];
+    uint8_t colour_attributes[8];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(ConfigRecord) == 92);
+static_assert(offsetof(ConfigRecord, magic) == 0);
+static_assert(offsetof(ConfigRecord, version) == 2);
+static_assert(offsetof(ConfigRecord, support_path) == 4);
+static_assert(offsetof(ConfigRecord, file_limit) == 55);
+static_assert(offsetof(ConfigRecord, disk_logging) == 57);
+static_assert(offsetof(ConfigRecord, display_type) == 58);
+static_assert(offsetof(ConfigRecord, flicker_free) == 59);
+static_assert(offsetof(ConfigRecord, audible_error) == 60);
+static_assert(offsetof(ConfigRecord, highlight_bar) == 61);
+static_assert(offsetof(ConfigRecord, keep_filespec) == 62);
+static_assert(offsetof(ConfigRecord, display_format) == 63);
+static_assert(offsetof(ConfigRecord, name_separator) == 64);
+static_assert(offsetof(ConfigRecord, small_window_access) == 65);
+static_assert(offsetof(ConfigRecord, system_hidden_access) == 66);
+static_assert(offsetof(ConfigRecord, sort_criteria) == 67);
+static_assert(offsetof(ConfigRecord, sort_order) == 68);
+static_assert(offsetof(ConfigRecord, print_redirection) == 69);
+static_assert(offsetof(ConfigRecord, form_length) == 71);
+static_assert(offsetof(ConfigRecord, reserved) == 73);
+static_assert(offsetof(ConfigRecord, mono_attributes) == 76);
+static_assert(offsetof(ConfigRecord, colour_attributes) == 84);
+
+inline constexpr uint16_t CFG_MAGIC = 0xBEAD;
+inline constexpr uint16_t CFG_VERSION = 0x0102;
+inline constexpr uint32_t CFG_RECORD_OFFSET = 3;  // in the target file
+inline constexpr std::size_t CFG_PATH_MAX = 50;    // characters; byte 54 holds the last terminator
+inline constexpr const char* CFG_TARGET_FILE = "QVANE.COM";
+
+// Results of the file operations, and the exit codes they become.
+inline constexpr uint16_t CFG_OK = 0;
+inline constexpr uint16_t CFG_CANNOT_OPEN = 1;
+inline constexpr uint16_t CFG_TRANSFER_FAILED = 2;  // or not a configuration record
+inline constexpr uint16_t CFG_WRONG_VERSION = 3;
+inline constexpr uint16_t CFG_INVALID_OPTION = 100;
+
+extern ConfigRecord cfg_record;                // the working record
+extern const ConfigRecord cfg_default_record;  // the built-in defaults
+
+uint16_t cfg_read_record(ConfigRecord* record);
+uint16_t cfg_write_record(const ConfigRecord* record);
+
+// Length of the stored path: up to its terminator, and never past byte 54,
+// whatever the file holds.
+std::size_t cfg_path_length(const ConfigRecord* record);

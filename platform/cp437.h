@@ -1,0 +1,25 @@
+// Code page 437, the PC's character set: every byte shown as a glyph.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The Unicode character of every byte.  0x00 is a blank; 0x01 to 0x1F and
+// 0x7F are the PC's glyphs (smileys, arrows, the house), never controls.
+extern const char32_t cp437_to_unicode[256];
+
+// The code page 437 byte of a Unicode character, or -1 when it has none.
+// Characters 0x01-0x1F and 0x7F have none: a control is not a glyph.
+int cp437_from_unicode(char32_t character);
+
+// Appends the UTF-8 form of a code page 437 byte to out (at most 3 bytes);
+// returns the number of bytes written.
+std::size_t cp437_to_utf8(uint8_t byte, char* out);
+
+// Converts a zero-terminated host text into code page 437 bytes.
+// In a UTF-8 locale each character becomes its code page 437 byte; in any
+// other locale the bytes are taken as they are.  Converts at most
+// capacity - 1 characters (the rest of the text is not looked at) and writes
+// a terminator after them; returns false, with out undefined, when one of the
+// converted characters has no code page 437 byte or its UTF-8 is malformed.
+bool cp437_from_host_text(const char* text, char* out, std::size_t capacity);

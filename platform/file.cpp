@@ -1,0 +1,92 @@
+// Files on the host.  The original system's open of an existing file maps to
+// open(2) without O_CREAT or O_TRUNC.  Two differences of the host are
+// covered here so that the program behaves as its users expect:
+//  - only regular files open: a directory, FIFO, device or socket named
+//    QVANE.COM is "cannot be opened", and a FIFO never blocks the open;
+//  - the read-only attribute is a file with no write permission bit, which
+//    refuses writing even to root (who could otherwise write anywhere).
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+class HostFiles final : public FileService {
+public:
+    int open_existing(const char* name, FileAccess access) override {
+        int flags = (access == FileAccess::read_only ? O_RDONLY : O_WRONLY);
+        // O_NONBLOCK keeps an open of a FIFO from waiting for a writer; it is
+        // refused below anyway, and regular files ignore the flag.
+        int fd = ::open(name, flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            (access == FileAccess::write_only && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+            ::close(fd);
+            return -1;
+        }
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        return fd;
+    }
+
+    bool seek(int handle, uint32_t offset) override {
+        return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    }
+
+    long read(int handle, void* buffer, std::size_t length) override {
+        // One transfer may come back in pieces; gather it as the original
+        // single read would have delivered it.
+        std::size_t done = 0;
+        while (done < length) {
+            ssize_t n = ::read(handle, static_cast<char*>(buffer) + done, length - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return -1;
+            }
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<long>(done);
+    }
+
+    long write(int handle, const void* buffer, std::size_t length) override {
+        std::size_t done = 0;
+        while (done < length) {
+            ssize_t n = ::write(handle, static_cast<const char*>(buffer) + done, length - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return done > 0 ? static_cast<long>(done) : -1;
+            }
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<long>(done);
+    }
+
+    bool sync(int handle) override {
+        while (::fsync(handle) != 0) {
+            if (errno != EINTR) return false;
+        }
+        return true;
+    }
+
+    bool close(int handle) override {
+        // After close(2) fails with EINTR the descriptor is gone on Linux;
+        // retrying could close someone else's.
+        return ::close(handle) == 0;
+    }
+};
+
+HostFiles host;
+FileService* installed = &host;
+
+}  // namespace
+
+FileService& files() { return *installed; }
+void files_install(FileService* service) { installed = service != nullptr ? service : &host; }
+FileService& host_files() { return host; }

@@ -1,0 +1,33 @@
+// File services on an existing file named by a bare name in the current
+// directory: open for reading only or writing only (never creating or
+// truncating), move the file pointer from the start, read, write, flush to
+// the disk, close.
+//
+// The host implementation is installed by default; tests install one that
+// fails any chosen step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class FileAccess : uint8_t { read_only = 0, write_only = 1 };
+
+class FileService {
+public:
+    virtual ~FileService() = default;
+    // A handle (>= 0), or -1 when the file cannot be opened.  Only regular
+    // files open; for writing, the file must carry a write permission bit
+    // whoever the caller is (the read-only attribute of the original system).
+    virtual int open_existing(const char* name, FileAccess access) = 0;
+    virtual bool seek(int handle, uint32_t offset) = 0;
+    // Bytes transferred, or -1 on an error.
+    virtual long read(int handle, void* buffer, std::size_t length) = 0;
+    virtual long write(int handle, const void* buffer, std::size_t length) = 0;
+    // Makes what was written durable; false when the disk did not take it.
+    virtual bool sync(int handle) = 0;
+    virtual bool close(int handle) = 0;
+};
+
+FileService& files();
+void files_install(FileService* service);
+FileService& host_files();
