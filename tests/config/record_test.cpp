@@ -1,0 +1,216 @@
+// The record's file operations against real files in a scratch folder, and
+// against a file service that fails one chosen step.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "config/record.h"
+#include "tests/config/faulty_files.h"
+#include "tests/config/test_files.h"
+
+using namespace qvtest;
+
+namespace {
+
+class RecordFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    InDir in{dir.path()};
+    std::filesystem::path target = dir.file("QVANE.COM");
+
+    void TearDown() override { files_install(nullptr); }
+};
+
+ConfigRecord with_version(uint16_t magic, uint16_t version) {
+    ConfigRecord r = cfg_default_record;
+    r.magic = magic;
+    r.version = version;
+    return r;
+}
+
+}  // namespace
+
+// Catches a layout or default value that differs from what the file manager reads.
+TEST(DefaultRecord, BytesAsTheFileManagerExpectsThem) {
+    Bytes b = record_bytes(cfg_default_record);
+    Bytes expected = {0xAD, 0xBE, 0x02, 0x01, 'C', ':', '\\', 'Q', 'V', 'A', 'N', 'E', 0x00};
+    expected.insert(expected.end(), 42, 0x20);
+    Bytes settings = {0x50, 0x46, 0x00, 0x20, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x2E, 0x00,
+                      0x00, 0x00, 0xFF, 0x04, 0x00, 0x37, 0x00, 0x00, 0x00, 0x00};
+    expected.insert(expected.end(), settings.begin(), settings.end());
+    Bytes attrs = {0x0F, 0x07, 0x70, 0x8F, 0x0F, 0x07, 0x70, 0x8F,
+                   0x0E, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E};
+    expected.insert(expected.end(), attrs.begin(), attrs.end());
+    ASSERT_EQ(expected.size(), 92u);
+    EXPECT_EQ(b, expected);
+}
+
+// Catches wrong result codes and the order of the magic and version tests.
+TEST_F(RecordFileTest, ReadResultsByFileContent) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        uint16_t expected;
+    };
+    Bytes full = target_image(cfg_default_record, 0);  // exactly 95 bytes
+    Bytes short_file(full.begin(), full.end() - 1);
+    const Case cases[] = {
+        {"exactly 95 bytes", full, CFG_OK},
+        {"94 bytes, magic and version right", short_file, CFG_TRANSFER_FAILED},
+        {"empty file", {}, CFG_TRANSFER_FAILED},
+        {"wrong magic", target_image(with_version(0xBEAE, CFG_VERSION)), CFG_TRANSFER_FAILED},
+        {"wrong version 01 01", target_image(with_version(CFG_MAGIC, 0x0101)), CFG_WRONG_VERSION},
+        {"both wrong: magic tested first", target_image(with_version(0x1234, 0x0101)), CFG_TRANSFER_FAILED},
+        {"long file", target_image(cfg_default_record, 60000), CFG_OK},
+    };
+    for (const Case& c : cases) {
+        write_file(target, c.file);
+        ConfigRecord r{};
+        EXPECT_EQ(cfg_read_record(&r), c.expected) << c.what;
+        if (c.expected == CFG_OK) {
+            EXPECT_EQ(std::memcmp(&r, &cfg_default_record, sizeof r), 0) << c.what;
+        }
+        EXPECT_EQ(read_file(target), c.file) << c.what << ": reading changed the file";
+    }
+}
+
+// Catches opening things that are not files: a FIFO would hang the program,
+// a device or directory would be read or written as if it were the record.
+TEST_F(RecordFileTest, OnlyRegularFilesOpen) {
+    ConfigRecord r = cfg_default_record;
+
+    EXPECT_EQ(cfg_read_record(&r), CFG_CANNOT_OPEN) << "absent";
+    EXPECT_EQ(cfg_write_record(&r), CFG_CANNOT_OPEN) << "absent; and it must not be created";
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    std::filesystem::create_directory(target);
+    EXPECT_EQ(cfg_read_record(&r), CFG_CANNOT_OPEN) << "directory";
+    EXPECT_EQ(cfg_write_record(&r), CFG_CANNOT_OPEN) << "directory";
+    std::filesystem::remove(target);
+
+    ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    EXPECT_EQ(cfg_read_record(&r), CFG_CANNOT_OPEN) << "FIFO with no writer";
+    EXPECT_EQ(cfg_write_record(&r), CFG_CANNOT_OPEN) << "FIFO with no reader";
+    std::filesystem::remove(target);
+
+    std::filesystem::create_symlink("/dev/full", target);
+    EXPECT_EQ(cfg_read_record(&r), CFG_CANNOT_OPEN) << "device";
+    EXPECT_EQ(cfg_write_record(&r), CFG_CANNOT_OPEN) << "device";
+    std::filesystem::remove(target);
+
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, target.c_str(), sizeof addr.sun_path - 1);
+    if (target.string().size() < sizeof addr.sun_path &&
+        ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        EXPECT_EQ(cfg_read_record(&r), CFG_CANNOT_OPEN) << "socket";
+        EXPECT_EQ(cfg_write_record(&r), CFG_CANNOT_OPEN) << "socket";
+    }
+    ::close(s);
+}
+
+// Catches a symlinked program file being replaced instead of written through.
+TEST_F(RecordFileTest, SymlinkToRegularFileIsFollowed) {
+    Bytes image = target_image(cfg_default_record);
+    write_file(dir.file("real.com"), image);
+    std::filesystem::create_symlink("real.com", target);
+    ConfigRecord r = cfg_default_record;
+    r.form_length = 66;
+    EXPECT_EQ(cfg_write_record(&r), CFG_OK);
+    EXPECT_TRUE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(read_file(dir.file("real.com")), target_image(r));
+}
+
+// Catches writing a read-only file, which root could otherwise do.
+TEST_F(RecordFileTest, ReadOnlyFileReadsButRefusesWriting) {
+    Bytes image = target_image(cfg_default_record);
+    write_file(target, image);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    ConfigRecord r{};
+    EXPECT_EQ(cfg_read_record(&r), CFG_OK);
+    r.form_length = 12;
+    EXPECT_EQ(cfg_write_record(&r), CFG_CANNOT_OPEN);
+    EXPECT_EQ(read_file(target), image);
+}
+
+// Catches stray bytes: only bytes 3 to 94 change; length, mode and the rest stay.
+TEST_F(RecordFileTest, WriteTouchesOnlyTheRecord) {
+    Bytes image = target_image(cfg_default_record, 1000);
+    write_file(target, image);
+    ::chmod(target.c_str(), 0640);
+    ConfigRecord r = cfg_default_record;
+    std::memset(r.support_path, 0, sizeof r.support_path);
+    std::strcpy(r.support_path, "D:\\TOOLS");
+    r.sort_criteria = 3;
+    r.colour_attributes[0] = 0x1E;
+    ASSERT_EQ(cfg_write_record(&r), CFG_OK);
+    Bytes after = read_file(target);
+    Bytes expected = image;
+    Bytes body = record_bytes(r);
+    std::copy(body.begin(), body.end(), expected.begin() + 3);
+    EXPECT_EQ(after, expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Catches a record written without magic and version checks being refused,
+// and a file shorter than the record being left short.
+TEST_F(RecordFileTest, WriteDoesNotValidateAndExtendsShortFile) {
+    write_file(target, {1, 2, 3, 4, 5});
+    ConfigRecord r{};
+    r.magic = 0x1111;
+    EXPECT_EQ(cfg_write_record(&r), CFG_OK);
+    Bytes after = read_file(target);
+    ASSERT_EQ(after.size(), 95u);
+    EXPECT_EQ(after[3], 0x11);
+}
+
+// Catches a failure reported as success, or a handle left open, at any step.
+TEST_F(RecordFileTest, InjectedFailuresGiveTheirCodes) {
+    struct Case {
+        FileStep step;
+        uint16_t read_result;
+        uint16_t write_result;
+    };
+    const Case cases[] = {
+        {FileStep::none, CFG_OK, CFG_OK},
+        {FileStep::open_read, CFG_CANNOT_OPEN, CFG_OK},
+        {FileStep::open_write, CFG_OK, CFG_CANNOT_OPEN},
+        {FileStep::seek, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
+        {FileStep::read, CFG_TRANSFER_FAILED, CFG_OK},
+        {FileStep::short_read, CFG_TRANSFER_FAILED, CFG_OK},
+        {FileStep::write, CFG_OK, CFG_TRANSFER_FAILED},
+        {FileStep::short_write, CFG_OK, CFG_TRANSFER_FAILED},
+        {FileStep::sync, CFG_OK, CFG_TRANSFER_FAILED},
+        // A failed close after reading loses nothing; after writing it may have.
+        {FileStep::close, CFG_OK, CFG_TRANSFER_FAILED},
+    };
+    for (const Case& c : cases) {
+        write_file(target, target_image(cfg_default_record));
+        FaultyFiles faulty(c.step);
+        files_install(&faulty);
+        ConfigRecord r{};
+        EXPECT_EQ(cfg_read_record(&r), c.read_result) << static_cast<int>(c.step);
+        ConfigRecord w = cfg_default_record;
+        EXPECT_EQ(cfg_write_record(&w), c.write_result) << static_cast<int>(c.step);
+        EXPECT_EQ(faulty.open_handles, 0) << static_cast<int>(c.step);
+        files_install(nullptr);
+    }
+}
+
+// Catches reading outside bytes 4 to 54 for a path without a terminator.
+TEST(RecordPath, LengthNeverPassesTheField) {
+    ConfigRecord r = cfg_default_record;
+    EXPECT_EQ(cfg_path_length(&r), 8u);
+    std::memset(r.support_path, 'A', sizeof r.support_path);
+    EXPECT_EQ(cfg_path_length(&r), 51u);
+    r.support_path[50] = 0;
+    EXPECT_EQ(cfg_path_length(&r), 50u);
+}

@@ -1,0 +1,22 @@
+// Runs the built program as a batch file would: in a chosen folder, with no
+// terminal, standard input from /dev/null, output captured.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qvtest {
+
+struct RunResult {
+    int exit_code = -1;  // -1 when it did not exit normally
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+// env entries are "NAME=value" added to (or replacing in) the test's own environment.
+RunResult run_program(const std::string& binary, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd, const std::vector<std::string>& env = {});
+
+}  // namespace qvtest
