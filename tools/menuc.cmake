@@ -1,0 +1,24 @@
+# The menu compiler and qv_compile_menus(target source): builds menuc, runs it
+# on the description at build time and makes a static library of the result.
+# A bad description stops the build with "file:line: problem".
+add_executable(menuc ${CMAKE_CURRENT_LIST_DIR}/menuc.cpp)
+target_include_directories(menuc PRIVATE ${PROJECT_SOURCE_DIR})
+
+function(qv_compile_menus target source)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  add_custom_command(
+    OUTPUT ${generated}
+    COMMAND menuc ${source} ${generated}
+    DEPENDS menuc ${source}
+    COMMENT "Compiling menu description ${source}"
+    VERBATIM)
+  add_library(${target} STATIC ${generated})
+
+  # Not built by default: the raw library for a hex dump (ninja <target>_bin).
+  set(binary ${CMAKE_CURRENT_BINARY_DIR}/${target}.bin)
+  add_custom_target(${target}_bin
+    COMMAND menuc --bin ${source} ${binary}
+    DEPENDS menuc ${source}
+    COMMENT "Writing ${binary}"
+    VERBATIM)
+endfunction()
