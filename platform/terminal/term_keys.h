@@ -1,0 +1,52 @@
+// Terminal input bytes to PC key words.
+//
+// Terminals send a key either as one byte (a character, a control code) or
+// as an escape sequence whose shape depends on the family (xterm, rxvt,
+// tmux/screen, the Linux console) and on the keypad modes in force.  The
+// decoder knows all of them at once, so a wrong TERM does not matter.  The
+// only ambiguity is Esc itself, which is also the first byte of every
+// sequence: a lone Esc stays pending until more bytes come or
+// KEY_ESC_TIMEOUT_MS passes, so it is answered within that time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int64_t KEY_ESC_TIMEOUT_MS = 35;
+
+// Modifier bits as xterm encodes them (parameter - 1).
+inline constexpr int KEYMOD_SHIFT = 1;
+inline constexpr int KEYMOD_ALT = 2;
+inline constexpr int KEYMOD_CTRL = 4;
+
+// The key word of a key pressed with modifiers, from the PC US layout:
+// the Alt form wins over Ctrl, Ctrl over Shift; a form the PC does not have
+// falls back to the next one.  A word that is no key is returned unchanged.
+uint16_t key_with_modifiers(uint16_t key, int modifiers);
+
+class KeyDecoder {
+public:
+    // Bytes read from the terminal at time now (milliseconds, any origin).
+    void feed(const uint8_t* bytes, std::size_t count, int64_t now);
+    // Settles a sequence left incomplete for KEY_ESC_TIMEOUT_MS by now.
+    void expire(int64_t now);
+    // When expire() should next be called, or -1 when nothing is pending.
+    int64_t deadline() const;
+
+    bool front(uint16_t* key) const;
+    bool pop(uint16_t* key);
+    bool empty() const { return count_ == 0; }
+
+private:
+    void drain(bool settle);
+    void push(uint16_t key);
+
+    static constexpr std::size_t PENDING_MAX = 64;
+    static constexpr std::size_t QUEUE_MAX = 64;
+    uint8_t pending_[PENDING_MAX] = {};
+    std::size_t pending_length_ = 0;
+    int64_t pending_since_ = 0;
+    uint16_t queue_[QUEUE_MAX] = {};
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};

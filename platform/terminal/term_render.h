@@ -1,0 +1,73 @@
+// Turns the PC text buffer into terminal output.
+//
+// The renderer remembers what the terminal shows, cell by cell, and for each
+// frame emits only the cells that differ, choosing per step the shortest of
+// the movements, SGR transitions, erase (ECH/EL) and repeat (REP) forms the
+// terminal understands.  It does no I/O: the caller writes the bytes it
+// appends, so the output can be replayed through an emulator in tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int TERM_ROWS = 25;
+inline constexpr int TERM_COLUMNS = 80;
+inline constexpr int TERM_CELLS = TERM_ROWS * TERM_COLUMNS;
+
+enum class CursorShapeControl {
+    NONE,           // the terminal cannot change its cursor's shape
+    DECSCUSR,       // CSI n SP q (xterm, tmux, VTE, rxvt-unicode)
+    LINUX_CONSOLE,  // CSI ? n c
+};
+
+struct TermCaps {
+    int colours = 8;          // 8 or 16 used: bright foregrounds as bold with 8
+    bool bce = true;          // erasing fills with the current background colour
+    bool rep = false;         // CSI n b repeats the previous character
+    CursorShapeControl cursor = CursorShapeControl::NONE;
+    int columns = TERM_COLUMNS;  // the terminal's own size
+    int rows = TERM_ROWS;
+};
+
+struct Frame {
+    const uint8_t* cells = nullptr;  // 4000 bytes: character, attribute
+    bool monochrome = false;         // show attributes as a monochrome display does
+    int cursor_row = 0;              // 0-based
+    int cursor_column = 0;
+    bool cursor_visible = false;
+    bool cursor_block = true;        // else an underline
+};
+
+class TermRenderer {
+public:
+    void set_caps(const TermCaps& caps) { caps_ = caps; }
+    const TermCaps& caps() const { return caps_; }
+
+    // Clears the terminal; afterwards every cell is known to be blank.
+    void clear(std::string& out);
+    // Forgets what the terminal shows: the next frame draws every cell.
+    void forget();
+    // Appends what turns the terminal's contents into the frame.
+    void render(const Frame& frame, std::string& out);
+    // Appends the bytes that give the terminal back its own pen, cursor
+    // visibility and cursor shape.
+    static void restore_sequence(const TermCaps& caps, std::string& out);
+
+private:
+    void move_to(int row, int column, std::string& out);
+    void set_pen(uint16_t style, std::string& out);
+    void put_glyph(uint8_t glyph, std::string& out);
+
+    static constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
+    TermCaps caps_;
+    uint32_t shown_[TERM_CELLS] = {};
+    bool forgotten_ = true;
+    int pen_ = -1;          // the terminal's SGR state as a style, -1 unknown
+    int row_ = -1;          // the terminal's cursor, -1 unknown
+    int column_ = -1;
+    int visible_ = -1;      // cursor visibility shown, -1 unknown
+    int block_ = -1;        // cursor shape shown, -1 unknown
+};
+
+// The style a cell is drawn in and the glyph it shows; exposed for tests.
+uint32_t term_cell_look(uint8_t character, uint8_t attribute, bool monochrome, int colours);

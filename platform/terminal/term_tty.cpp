@@ -1,0 +1,494 @@
+// The terminal platform: the PC's text buffers and BIOS calls kept in
+// memory, shown on the terminal by the renderer before every wait for a key,
+// and the terminal's own modes put back on every way out.
+//
+// Signal handlers may run at any moment, so everything they need is ready
+// before the terminal changes: the saved termios and the exact bytes that
+// give the terminal back.  They only write() those bytes, call tcsetattr()
+// and set flags; repainting after SIGCONT or SIGWINCH happens in the key
+// wait, woken through a pipe.
+#include "platform/terminal/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/process.h"
+#include "platform/terminal/term_caps.h"
+#include "platform/terminal/term_keys.h"
+#include "platform/terminal/term_render.h"
+
+namespace {
+
+constexpr int TERMINAL_IN = 0;
+constexpr int TERMINAL_OUT = 1;
+
+constexpr uint8_t MODE_COLOUR = 3;
+constexpr uint8_t MODE_MONO = 7;
+constexpr uint16_t CURSOR_HIDDEN = 0x2000;
+constexpr uint16_t CURSOR_COLOUR_UNDERLINE = 0x0607;
+constexpr uint16_t CURSOR_MONO_UNDERLINE = 0x0B0C;
+constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
+
+// --- state shared with the signal handlers --------------------------------
+
+volatile sig_atomic_t terminal_changed = 0;  // raw mode and our pen are in force
+volatile sig_atomic_t repaint_wanted = 0;    // after a stop or a resize
+termios saved_modes;
+termios raw_modes;
+// Restores pen, cursor visibility and shape.  The leaving form also moves
+// below the page first, for ends the program did not plan.
+char restore_bytes[64];
+std::size_t restore_length = 0;
+char leave_bytes[96];
+std::size_t leave_length = 0;
+int wake_pipe[2] = {-1, -1};
+
+const int terminating_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+const int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void write_all(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t written = write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// Async-signal-safe.
+void give_terminal_back(bool leaving) {
+    if (!terminal_changed) return;
+    terminal_changed = 0;
+    if (leaving) write_all(TERMINAL_OUT, leave_bytes, leave_length);
+    else write_all(TERMINAL_OUT, restore_bytes, restore_length);
+    tcsetattr(TERMINAL_IN, TCSADRAIN, &saved_modes);
+}
+
+void wake_key_wait() {
+    if (wake_pipe[1] >= 0) {
+        char byte = 1;
+        ssize_t ignored = write(wake_pipe[1], &byte, 1);
+        (void)ignored;
+    }
+}
+
+// The terminal is given back, then the signal's own action runs (the
+// handler is gone and the signal stays pending until this one returns).
+void on_fatal_signal(int signal_number) {
+    int saved_errno = errno;
+    give_terminal_back(true);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    errno = saved_errno;
+}
+
+void on_stop(int) {
+    int saved_errno = errno;
+    bool was_changed = terminal_changed;
+    give_terminal_back(true);
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    // Continued.
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    struct sigaction action {};
+    action.sa_handler = on_stop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+    if (was_changed) {
+        tcsetattr(TERMINAL_IN, TCSADRAIN, &raw_modes);
+        terminal_changed = 1;
+    }
+    repaint_wanted = 1;
+    wake_key_wait();
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    int saved_errno = errno;
+    // Stopped by SIGSTOP, which cannot be caught: the shell may have reset
+    // the modes meanwhile.
+    if (terminal_changed) tcsetattr(TERMINAL_IN, TCSADRAIN, &raw_modes);
+    repaint_wanted = 1;
+    wake_key_wait();
+    errno = saved_errno;
+}
+
+void on_resize(int) {
+    int saved_errno = errno;
+    repaint_wanted = 1;
+    wake_key_wait();
+    errno = saved_errno;
+}
+
+void install_handler(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+}
+
+int64_t now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// --- the platform ----------------------------------------------------------
+
+class TerminalPlatform;
+TerminalPlatform* the_platform();
+
+// Ends the process only after the last frame is shown and the terminal is
+// given back.
+class TerminalProcess final : public Process {
+public:
+    void write_stdout(const char* text, std::size_t length) override {
+        host_process().write_stdout(text, length);
+    }
+    void write_stderr(const char* text, std::size_t length) override {
+        host_process().write_stderr(text, length);
+    }
+    [[noreturn]] void exit(int code) override;
+};
+
+TerminalProcess terminal_process;
+
+class TerminalPlatform final : public Platform {
+public:
+    TerminalPlatform() {
+        for (std::size_t i = 0; i < TEXT_BUFFER_BYTES; i += 2) {
+            mono_[i] = colour_[i] = ' ';
+            mono_[i + 1] = colour_[i + 1] = BLANK_ATTRIBUTE;
+        }
+    }
+
+    void video_get_mode(uint8_t* mode, uint8_t* page) override {
+        open();
+        *mode = mode_;
+        *page = page_;
+    }
+    void video_get_cursor(uint8_t page, uint16_t* shape, uint16_t* position) override {
+        open();
+        *shape = cursor_shape_;
+        *position = static_cast<uint16_t>(cursor_row_[page & 7] << 8 | cursor_column_[page & 7]);
+    }
+    void video_set_mode(uint8_t mode) override {
+        open();
+        mode_ = mode;
+        page_ = 0;
+        for (int p = 0; p < 8; ++p) cursor_row_[p] = cursor_column_[p] = 0;
+        cursor_shape_ = mode == MODE_MONO ? CURSOR_MONO_UNDERLINE : CURSOR_COLOUR_UNDERLINE;
+        uint8_t* buffer = shown_buffer();
+        for (std::size_t i = 0; i < TEXT_BUFFER_BYTES; i += 2) {
+            buffer[i] = ' ';
+            buffer[i + 1] = BLANK_ATTRIBUTE;
+        }
+        clear_pending_ = true;
+    }
+    void video_select_page(uint8_t page) override {
+        open();
+        page_ = page & 7;
+    }
+    void video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) override {
+        open();
+        cursor_row_[page & 7] = row;
+        cursor_column_[page & 7] = column;
+    }
+    void video_set_cursor_shape(uint16_t shape) override {
+        open();
+        cursor_shape_ = shape;
+    }
+    void video_teletype(uint8_t character, uint8_t page) override {
+        open();
+        uint8_t& row = cursor_row_[page & 7];
+        uint8_t& column = cursor_column_[page & 7];
+        switch (character) {
+        case 0x07: bell_ = true; return;
+        case 0x08: if (column > 0) --column; return;
+        case 0x0D: column = 0; return;
+        case 0x0A: if (row < TERM_ROWS - 1) ++row; else scroll_up(); return;
+        default: break;
+        }
+        if (row < TERM_ROWS && column < TERM_COLUMNS)
+            shown_buffer()[(row * TERM_COLUMNS + column) * 2] = character;
+        if (++column >= TERM_COLUMNS) {
+            column = 0;
+            if (row < TERM_ROWS - 1) ++row; else scroll_up();
+        }
+    }
+    void video_scroll(uint8_t function, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
+                      uint8_t bottom, uint8_t right) override {
+        open();
+        if (bottom >= TERM_ROWS) bottom = TERM_ROWS - 1;
+        if (right >= TERM_COLUMNS) right = TERM_COLUMNS - 1;
+        if (top > bottom || left > right) return;
+        int height = bottom - top + 1;
+        if (lines == 0 || lines > height) lines = static_cast<uint8_t>(height);
+        uint8_t* buffer = shown_buffer();
+        bool up = function == 6;
+        for (int k = 0; k < height; ++k) {
+            int row = up ? top + k : bottom - k;
+            int from = up ? row + lines : row - lines;
+            for (int c = left; c <= right; ++c) {
+                uint8_t* cell = buffer + (row * TERM_COLUMNS + c) * 2;
+                if (k < height - lines) {
+                    const uint8_t* source = buffer + (from * TERM_COLUMNS + c) * 2;
+                    cell[0] = source[0];
+                    cell[1] = source[1];
+                } else {
+                    cell[0] = ' ';
+                    cell[1] = attribute;
+                }
+            }
+        }
+    }
+
+    uint8_t* text_buffer(uint16_t segment) override {
+        open();
+        return segment == MONO_SEGMENT ? mono_ : colour_;
+    }
+    // No retrace to wait for: the bit changes at every read, so a wait for
+    // its end and its start each return at once.
+    uint8_t read_status_register() override {
+        status_ ^= 1;
+        return status_;
+    }
+    void disable_interrupts() override {}
+    void enable_interrupts() override {}
+
+    bool keyboard_peek(uint16_t* key) override {
+        open();
+        pump();
+        return keys_.front(key);
+    }
+    uint16_t keyboard_read() override {
+        open();
+        uint16_t key = 0;
+        while (!keys_.pop(&key)) keyboard_idle();
+        return key;
+    }
+    uint8_t keyboard_shift_state() override { return 0; }
+
+    void keyboard_idle() override {
+        open();
+        for (;;) {
+            pump();
+            if (!keys_.empty()) return;
+            show_frame();
+            pollfd waits[2] = {{TERMINAL_IN, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+            int64_t deadline = keys_.deadline();
+            int timeout = -1;
+            if (deadline >= 0) {
+                int64_t left = deadline - now_ms();
+                timeout = left < 0 ? 0 : static_cast<int>(left) + 1;
+            }
+            poll(waits, 2, timeout);
+            if (waits[1].revents & POLLIN) {
+                char drain[64];
+                while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+                }
+            }
+        }
+    }
+
+    // Shows the last frame and gives the terminal back; for the end of the run.
+    void finish() {
+        if (!opened_ || !terminal_changed) return;
+        show_frame();
+        give_terminal_back(false);
+    }
+
+private:
+    uint8_t* shown_buffer() { return mode_ == MODE_MONO ? mono_ : colour_; }
+
+    void scroll_up() {
+        video_scroll(6, 1, BLANK_ATTRIBUTE, 0, 0, TERM_ROWS - 1, TERM_COLUMNS - 1);
+    }
+
+    void open() {
+        if (opened_) return;
+        if (!isatty(TERMINAL_IN) || !isatty(TERMINAL_OUT)) {
+            static const char message[] =
+                "qvconfig: interactive mode needs a terminal: standard input and output must be "
+                "a terminal (use /H<path> to set the support directory without one)\n";
+            host_process().write_stderr(message, sizeof message - 1);
+            host_process().exit(TERMINAL_EXIT_NO_TTY);
+        }
+        opened_ = true;
+
+        int colours = 0;
+        caps_ = term_caps_query(TERMINAL_OUT, &colours);
+        const char* no_colour = std::getenv("NO_COLOR");
+        monochrome_terminal_ = colours < 8 || (no_colour != nullptr && no_colour[0] != 0);
+        mode_ = monochrome_terminal_ ? MODE_MONO : MODE_COLOUR;
+        cursor_shape_ = monochrome_terminal_ ? CURSOR_MONO_UNDERLINE : CURSOR_COLOUR_UNDERLINE;
+        renderer_.set_caps(caps_);
+
+        std::string restore;
+        TermRenderer::restore_sequence(caps_, restore);
+        std::memcpy(restore_bytes, restore.data(), restore.size());
+        restore_length = restore.size();
+        // Below the page, on a line of its own, for the shell that follows.
+        std::string leave = "\x1b[25;1H\r\n" + restore;
+        std::memcpy(leave_bytes, leave.data(), leave.size());
+        leave_length = leave.size();
+
+        tcgetattr(TERMINAL_IN, &saved_modes);
+        raw_modes = saved_modes;
+        // No echo, no line editing, no signals from keys (Ctrl-C, Ctrl-Z,
+        // Ctrl-\ are keys), no flow control (Ctrl-S, Ctrl-Q), output as is.
+        raw_modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
+                                                    IGNCR | ICRNL | IXON);
+        raw_modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw_modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+        raw_modes.c_cflag |= CS8;
+        raw_modes.c_cc[VMIN] = 1;
+        raw_modes.c_cc[VTIME] = 0;
+
+        if (pipe(wake_pipe) == 0) {
+            for (int fd : wake_pipe) {
+                fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+                fcntl(fd, F_SETFD, FD_CLOEXEC);
+            }
+        }
+        for (int s : terminating_signals) install_handler(s, on_fatal_signal);
+        for (int s : crash_signals) install_handler(s, on_fatal_signal);
+        install_handler(SIGTSTP, on_stop);
+        install_handler(SIGCONT, on_continue);
+        install_handler(SIGWINCH, on_resize);
+        std::atexit([] { the_platform()->finish(); });
+        process_install(&terminal_process);
+
+        tcsetattr(TERMINAL_IN, TCSADRAIN, &raw_modes);
+        terminal_changed = 1;
+        clear_pending_ = true;
+    }
+
+    // Takes what the terminal has sent, without waiting.
+    void pump() {
+        for (;;) {
+            pollfd ready = {TERMINAL_IN, POLLIN, 0};
+            if (poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) break;
+            uint8_t bytes[256];
+            ssize_t got = read(TERMINAL_IN, bytes, sizeof bytes);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got <= 0) {
+                // The terminal is gone (hung up): nobody is left to answer.
+                give_terminal_back(true);
+                host_process().exit(TERMINAL_EXIT_NO_TTY);
+            }
+            keys_.feed(bytes, static_cast<std::size_t>(got), now_ms());
+            if (static_cast<std::size_t>(got) < sizeof bytes) break;
+        }
+        keys_.expire(now_ms());
+    }
+
+    void show_frame() {
+        std::string out;
+        if (repaint_wanted) {
+            repaint_wanted = 0;
+            int colours = 0;
+            TermCaps fresh = term_caps_query(TERMINAL_OUT, &colours);
+            caps_.columns = fresh.columns;
+            caps_.rows = fresh.rows;
+            renderer_.set_caps(caps_);
+            clear_pending_ = true;
+        }
+        if (caps_.columns < TERM_COLUMNS || caps_.rows < TERM_ROWS) {
+            if (!notice_shown_) {
+                renderer_.clear(out);
+                std::string notice = "qvconfig needs a terminal of at least 80 x 25; this one is " +
+                                     std::to_string(caps_.columns) + " x " +
+                                     std::to_string(caps_.rows);
+                if (notice.size() >= static_cast<std::size_t>(caps_.columns))
+                    notice.resize(caps_.columns > 1 ? static_cast<std::size_t>(caps_.columns - 1) : 0);
+                out += notice;
+                renderer_.forget();
+                notice_shown_ = true;
+                clear_pending_ = true;
+            }
+        } else {
+            notice_shown_ = false;
+            if (clear_pending_) {
+                renderer_.clear(out);
+                clear_pending_ = false;
+            }
+            Frame frame;
+            frame.cells = shown_buffer();
+            frame.monochrome = mode_ == MODE_MONO || monochrome_terminal_;
+            uint16_t shape = cursor_shape_;
+            frame.cursor_row = cursor_row_[page_];
+            frame.cursor_column = cursor_column_[page_];
+            frame.cursor_visible = (shape & CURSOR_HIDDEN) == 0;
+            int first = (shape >> 8) & 0x1F;
+            int last = shape & 0x1F;
+            frame.cursor_block = !(last >= first && last - first < 4);
+            renderer_.render(frame, out);
+        }
+        if (bell_) {
+            out += '\a';
+            bell_ = false;
+        }
+        if (out.empty()) return;
+        // One write; a stop or an end from outside waits until it is done,
+        // so the terminal never gets half a sequence before the restore.
+        sigset_t block, previous;
+        sigemptyset(&block);
+        for (int s : terminating_signals) sigaddset(&block, s);
+        sigaddset(&block, SIGTSTP);
+        sigprocmask(SIG_BLOCK, &block, &previous);
+        write_all(TERMINAL_OUT, out.data(), out.size());
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+    uint8_t mono_[TEXT_BUFFER_BYTES];
+    uint8_t colour_[TEXT_BUFFER_BYTES];
+    bool opened_ = false;
+    bool monochrome_terminal_ = false;
+    uint8_t mode_ = MODE_COLOUR;
+    uint8_t page_ = 0;
+    uint8_t cursor_row_[8] = {};
+    uint8_t cursor_column_[8] = {};
+    uint16_t cursor_shape_ = CURSOR_COLOUR_UNDERLINE;
+    uint8_t status_ = 0;
+    bool bell_ = false;
+    bool clear_pending_ = false;
+    bool notice_shown_ = false;
+    TermCaps caps_;
+    TermRenderer renderer_;
+    KeyDecoder keys_;
+};
+
+TerminalPlatform* the_platform() {
+    static TerminalPlatform instance;
+    return &instance;
+}
+
+void TerminalProcess::exit(int code) {
+    the_platform()->finish();
+    host_process().exit(code);
+    std::_Exit(code & 0xFF);  // the host's exit does not return
+}
+
+}  // namespace
+
+Platform* terminal_platform() { return the_platform(); }
