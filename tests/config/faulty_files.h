@@ -6,7 +6,7 @@
 
 #include "platform/file.h"
 
-enum class FileStep { none, open_read, open_write, seek, read, short_read, write, short_write, sync, close };
+enum class FileStep { none, open_read, open_write, seek, seek_write, read, short_read, write, short_write, sync, close };
 
 class FaultyFiles final : public FileService {
 public:
@@ -18,9 +18,11 @@ public:
             return -1;
         int handle = host_files().open_existing(name, access);
         if (handle >= 0) ++open_handles;
+        last_access_ = access;
         return handle;
     }
     bool seek(int handle, uint32_t offset) override {
+        if (failing_ == FileStep::seek_write && last_access_ == FileAccess::write_only) return false;
         return failing_ != FileStep::seek && host_files().seek(handle, offset);
     }
     long read(int handle, void* buffer, std::size_t length) override {
@@ -44,4 +46,5 @@ public:
 
 private:
     FileStep failing_;
+    FileAccess last_access_ = FileAccess::read_only;
 };
