@@ -306,8 +306,15 @@ std::string screen_text(std::initializer_list<std::string_view> glyph_rows,
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         const fs::path candidate = fs::path(path).concat(".new");
+        std::error_code ignored;
+        fs::create_directories(candidate.parent_path(), ignored);  // names may hold a folder
         std::ofstream out(candidate, std::ios::binary);
         out << screen_dump(buffer);
+        if (!out.flush()) {
+            return ::testing::AssertionFailure()
+                   << "no golden screen " << path << ", and the candidate " << candidate
+                   << " could not be written";
+        }
         return ::testing::AssertionFailure()
                << "no golden screen " << path << "; wrote the candidate " << candidate
                << ": check it against the layout by hand before renaming it to .screen";

@@ -135,6 +135,9 @@ TEST_F(ScreenDumpTest, MissingGoldenWritesCandidateAndFails) {
     const ::testing::AssertionResult changed = screen_matches_golden(buffer, "sample", dir.c_str());
     EXPECT_FALSE(changed);
     EXPECT_NE(std::string(changed.message()).find("row 1 glyphs"), std::string::npos);
+
+    EXPECT_FALSE(screen_matches_golden(buffer, "menus/inner", dir.c_str()));
+    EXPECT_TRUE(fs::exists(dir / "menus" / "inner.screen.new"));
     fs::remove_all(dir);
 }
 
