@@ -261,7 +261,14 @@ void TermRenderer::render(const Frame& frame, std::string& out) {
                 out += erase;
             } else if (!repeat.empty() && glyph_length(glyph) + repeat.size() < print_cost) {
                 put_glyph(glyph, out);
-                out += repeat;
+                // libvterm drops the character after a repeat that stops one
+                // short of the margin; end such a repeat a cell early.
+                if (column + changed == TERM_COLUMNS - 1) {
+                    if (changed > 2) out += csi_count(changed - 2, 'b');
+                    put_glyph(glyph, out);
+                } else {
+                    out += repeat;
+                }
                 column_ += changed;
             } else {
                 for (int k = 0; k < changed; ++k) put_glyph(glyph, out);

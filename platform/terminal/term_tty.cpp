@@ -346,8 +346,9 @@ private:
         TermRenderer::restore_sequence(caps_, restore);
         std::memcpy(restore_bytes, restore.data(), restore.size());
         restore_length = restore.size();
-        // Below the page, on a line of its own, for the shell that follows.
-        std::string leave = "\x1b[25;1H\r\n" + restore;
+        // The shell that follows prompts on the last row, so the page stays
+        // whole on a terminal of exactly 25 rows.
+        std::string leave = "\x1b[25;1H" + restore;
         std::memcpy(leave_bytes, leave.data(), leave.size());
         leave_length = leave.size();
 

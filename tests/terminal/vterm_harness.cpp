@@ -1,0 +1,335 @@
+#include "tests/terminal/vterm_harness.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <vterm.h>
+}
+
+#include "platform/cp437.h"
+
+namespace {
+
+int64_t now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+struct VtSession::Impl {
+    VTerm* vt = nullptr;
+    VTermScreen* screen = nullptr;
+    VTermScreenCallbacks callbacks{};
+};
+
+VtSession::VtSession() : impl_(new Impl) {}
+
+VtSession::~VtSession() {
+    if (shell_ > 0 && !reaped_) {
+        if (pid_ > 0) kill(pid_, SIGKILL);
+        kill(shell_, SIGKILL);
+        waitpid(shell_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (impl_->vt != nullptr) vterm_free(impl_->vt);
+    delete impl_;
+}
+
+int VtSession::on_settermprop(int prop, void* value, void* user) {
+    auto* self = static_cast<VtSession*>(user);
+    auto* v = static_cast<VTermValue*>(value);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = v->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = v->number;
+    return 1;
+}
+
+bool VtSession::start(const VtOptions& options) {
+    impl_->vt = vterm_new(options.rows, options.columns);
+    vterm_set_utf8(impl_->vt, 1);
+    impl_->screen = vterm_obtain_screen(impl_->vt);
+    impl_->callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+        return VtSession::on_settermprop(prop, value, user);
+    };
+    vterm_screen_set_callbacks(impl_->screen, &impl_->callbacks, this);
+    vterm_screen_reset(impl_->screen, 1);
+    // Replies the emulator owes the program (status reports) go back to it.
+    vterm_output_set_callback(
+        impl_->vt,
+        [](const char* bytes, size_t length, void* user) {
+            auto* self = static_cast<VtSession*>(user);
+            if (self->master_ >= 0) {
+                ssize_t ignored = write(self->master_, bytes, length);
+                (void)ignored;
+            }
+        },
+        this);
+
+    // A cooked tty as a shell leaves it.
+    termios modes{};
+    modes.c_iflag = ICRNL | IXON | IUTF8;
+    modes.c_oflag = OPOST | ONLCR;
+    modes.c_cflag = CS8 | CREAD | B38400;
+    modes.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN | ECHOCTL | ECHOKE;
+    const cc_t defaults[] = {3, 28, 127, 21, 4, 0, 1, 0, 17, 19, 26, 0, 18, 15, 23, 22};
+    for (std::size_t i = 0; i < sizeof defaults && i < NCCS; ++i) modes.c_cc[i] = defaults[i];
+    cfsetispeed(&modes, B38400);
+    cfsetospeed(&modes, B38400);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
+
+    // The pty's first process plays the shell: it runs the program as a job
+    // in its own foreground process group, so that the program can be
+    // stopped (a group without a parent in its session would ignore
+    // SIGTSTP), and ends as the program ended.
+    int pid_pipe[2];
+    if (pipe(pid_pipe) != 0) return false;
+    shell_ = forkpty(&master_, nullptr, &modes, &size);
+    if (shell_ < 0) return false;
+    if (shell_ == 0) {
+        close(pid_pipe[0]);
+        // Tests end programs with SIGQUIT and SIGABRT: no core files.
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(0, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            close(pid_pipe[1]);
+            if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+            for (const auto& name : options.unset) unsetenv(name.c_str());
+            for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+            if (options.stdin_null) {
+                int null = open("/dev/null", O_RDONLY);
+                dup2(null, 0);
+            }
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(options.program.c_str()));
+            for (const auto& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(options.program.c_str(), argv.data());
+            _exit(127);
+        }
+        setpgid(job, job);
+        ssize_t ignored = write(pid_pipe[1], &job, sizeof job);
+        (void)ignored;
+        close(pid_pipe[1]);
+        for (;;) {
+            int status = 0;
+            if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
+            if (WIFSTOPPED(status)) continue;  // a stopped job waits for SIGCONT from the test
+            if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+            signal(WTERMSIG(status), SIG_DFL);
+            sigset_t all;
+            sigemptyset(&all);
+            sigaddset(&all, WTERMSIG(status));
+            sigprocmask(SIG_UNBLOCK, &all, nullptr);
+            kill(getpid(), WTERMSIG(status));
+            _exit(125);
+        }
+    }
+    close(pid_pipe[1]);
+    if (read(pid_pipe[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
+    close(pid_pipe[0]);
+    if (pid_ < 0) return false;
+    tcgetattr(master_, &initial_);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+bool VtSession::pump(int timeout_ms) {
+    pollfd ready = {master_, POLLIN, 0};
+    if (poll(&ready, 1, timeout_ms) <= 0) return false;
+    bool got_any = false;
+    char bytes[4096];
+    for (;;) {
+        ssize_t got = read(master_, bytes, sizeof bytes);
+        if (got <= 0) break;  // EAGAIN: all read; EIO: the program's side is closed
+        output_.append(bytes, static_cast<std::size_t>(got));
+        vterm_input_write(impl_->vt, bytes, static_cast<std::size_t>(got));
+        got_any = true;
+    }
+    vterm_screen_flush_damage(impl_->screen);
+    return got_any;
+}
+
+void VtSession::send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = write(master_, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                pump(10);
+                continue;
+            }
+            return;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+}
+
+bool VtSession::wait_for_text(const std::string& text, int timeout_ms) {
+    int64_t end = now_ms() + timeout_ms;
+    for (;;) {
+        if (screen_contains(text)) return true;
+        int64_t left = end - now_ms();
+        if (left <= 0) return false;
+        if (!pump(static_cast<int>(left)) && !reaped_) {
+            // A poll that saw a hang-up returns at once: check the program.
+            int status = 0;
+            if (waitpid(shell_, &status, WNOHANG) == shell_) {
+                reaped_ = true;
+                status_ = status;
+            }
+            if (reaped_) return screen_contains(text);
+        }
+    }
+}
+
+bool VtSession::wait_quiet(int quiet_ms, int timeout_ms) {
+    int64_t end = now_ms() + timeout_ms;
+    while (now_ms() < end) {
+        if (!pump(quiet_ms)) return true;
+    }
+    return false;
+}
+
+bool VtSession::wait_exit(int* status, int timeout_ms) {
+    int64_t end = now_ms() + timeout_ms;
+    while (!reaped_) {
+        int s = 0;
+        pid_t r = waitpid(shell_, &s, WNOHANG);
+        if (r == shell_) {
+            reaped_ = true;
+            status_ = s;
+            break;
+        }
+        if (now_ms() >= end) return false;
+        // The pty reports output and the hang-up at the end; the poll timeout
+        // only bounds how late the end is seen when it wrote nothing.
+        pump(10);
+    }
+    while (pump(0)) {
+    }
+    *status = status_;
+    return true;
+}
+
+bool VtSession::wait_stopped(int timeout_ms) {
+    // The program is the shell's child, not ours: its state is in /proc.
+    int64_t end = now_ms() + timeout_ms;
+    std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+    for (;;) {
+        char stat[512] = {};
+        int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        ssize_t got = read(fd, stat, sizeof stat - 1);
+        close(fd);
+        const char* paren = got > 0 ? std::strrchr(stat, ')') : nullptr;
+        if (paren != nullptr && paren[1] == ' ' && paren[2] == 'T') break;
+        if (now_ms() >= end) return false;
+        pump(10);
+    }
+    while (pump(0)) {
+    }
+    return true;
+}
+
+VtCell VtSession::cell(int row, int column) const {
+    VTermScreenCell raw{};
+    VTermPos pos{row, column};
+    vterm_screen_get_cell(impl_->screen, pos, &raw);
+    VtCell cell;
+    cell.character = raw.chars[0] == 0 ? U' ' : raw.chars[0];
+    cell.cp437 = cell.character == U' ' ? 0x20 : cp437_from_unicode(cell.character);
+    if (VTERM_COLOR_IS_INDEXED(&raw.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&raw.fg))
+        cell.foreground = raw.fg.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&raw.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&raw.bg))
+        cell.background = raw.bg.indexed.idx;
+    cell.bold = raw.attrs.bold;
+    cell.underline = raw.attrs.underline != 0;
+    cell.blink = raw.attrs.blink;
+    cell.reverse = raw.attrs.reverse;
+    return cell;
+}
+
+std::string VtSession::row_text(int row) const {
+    int rows = 0, columns = 0;
+    vterm_get_size(impl_->vt, &rows, &columns);
+    std::string text;
+    for (int c = 0; c < columns; ++c) append_utf8(text, cell(row, c).character);
+    return text;
+}
+
+bool VtSession::screen_contains(const std::string& text) const {
+    int rows = 0, columns = 0;
+    vterm_get_size(impl_->vt, &rows, &columns);
+    for (int r = 0; r < rows; ++r)
+        if (row_text(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+int VtSession::cursor_row() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+    return pos.row;
+}
+
+int VtSession::cursor_column() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+    return pos.col;
+}
+
+termios VtSession::modes() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return now;
+}
+
+void VtSession::resize(int rows, int columns) {
+    vterm_set_size(impl_->vt, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+}
+
+bool vt_same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}

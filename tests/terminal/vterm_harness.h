@@ -1,0 +1,92 @@
+// Runs a program in an 80 x 25 pseudo-terminal and shows its output on
+// libvterm, a real terminal emulator, so that tests see what a person would:
+// cells (glyph and attributes), the cursor, and the tty modes left behind.
+//
+// Every wait polls the pty with a deadline; none sleeps blindly.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct VtCell {
+    char32_t character = U' ';  // Unicode; a blank cell reads as a space
+    int cp437 = 0x20;           // its code page 437 byte, -1 when it has none
+    int foreground = -1;        // palette index, -1 for the terminal's default
+    int background = -1;
+    bool bold = false;
+    bool underline = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+struct VtOptions {
+    std::string program;
+    std::vector<std::string> arguments;   // without argv[0]
+    std::string directory;                // empty: the current one
+    std::map<std::string, std::string> environment;  // set in the child (TERM, NO_COLOR, ...)
+    std::vector<std::string> unset;       // removed from the child's environment
+    bool stdin_null = false;              // standard input from /dev/null instead of the pty
+    int rows = 25;
+    int columns = 80;
+};
+
+class VtSession {
+public:
+    VtSession();
+    ~VtSession();  // kills the program if it still runs
+    VtSession(const VtSession&) = delete;
+    VtSession& operator=(const VtSession&) = delete;
+
+    bool start(const VtOptions& options);
+    pid_t pid() const { return pid_; }
+
+    void send(const std::string& bytes);
+    // Waits until the text appears anywhere on the screen (UTF-8).
+    bool wait_for_text(const std::string& text, int timeout_ms = 5000);
+    // Waits until the program has written nothing for quiet_ms.
+    bool wait_quiet(int quiet_ms = 100, int timeout_ms = 5000);
+    // Waits for the program to end; the status is as waitpid gives it.
+    // Output written before the end is shown.
+    bool wait_exit(int* status, int timeout_ms = 5000);
+    bool wait_stopped(int timeout_ms = 5000);  // stopped by a signal
+
+    VtCell cell(int row, int column) const;  // 0-based
+    std::string row_text(int row) const;     // UTF-8, trailing blanks kept
+    bool screen_contains(const std::string& text) const;
+    int cursor_row() const;
+    int cursor_column() const;
+    bool cursor_visible() const { return cursor_visible_; }
+    int cursor_shape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
+    std::size_t bytes_written() const { return output_.size(); }
+    const std::string& output() const { return output_; }
+
+    // The pty's modes now, and those it had when the program started.
+    termios modes() const;
+    const termios& initial_modes() const { return initial_; }
+
+    void resize(int rows, int columns);
+
+private:
+    bool pump(int timeout_ms);  // reads what is there; false when nothing came
+    static int on_settermprop(int prop, void* value, void* user);
+
+    struct Impl;
+    Impl* impl_;
+    int master_ = -1;
+    pid_t pid_ = -1;    // the program
+    pid_t shell_ = -1;  // the pty's first process, which runs it as a job
+    bool reaped_ = false;
+    int status_ = 0;
+    std::string output_;
+    termios initial_{};
+    bool cursor_visible_ = true;
+    int cursor_shape_ = 1;
+};
+
+// Equal tty modes: flags and control characters.
+bool vt_same_modes(const termios& a, const termios& b);
