@@ -417,7 +417,7 @@ private:
         if (caps_.columns < TERM_COLUMNS || caps_.rows < TERM_ROWS) {
             if (!notice_shown_) {
                 renderer_.clear(out);
-                std::string notice = "qvconfig needs a terminal of at least 80 x 25; this one is " +
+                std::string notice = "qvconfig needs 80 x 25 or more; this terminal is " +
                                      std::to_string(caps_.columns) + " x " +
                                      std::to_string(caps_.rows);
                 if (notice.size() >= static_cast<std::size_t>(caps_.columns))
