@@ -1,0 +1,192 @@
+#include "tests/e2e/e2e_support.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+namespace e2e {
+
+std::string repeat(const std::string& key, int times) {
+    std::string keys;
+    for (int i = 0; i < times; ++i) keys += key;
+    return keys;
+}
+
+Bytes default_record() {
+    Bytes r;
+    const uint8_t head[] = {0xAD, 0xBE, 0x02, 0x01};
+    r.insert(r.end(), std::begin(head), std::end(head));
+    const std::string path = "C:\\QVANE";
+    r.insert(r.end(), path.begin(), path.end());  // bytes 4 to 11
+    r.push_back(0x00);                            // byte 12
+    r.insert(r.end(), 42, 0x20);                  // bytes 13 to 54
+    const uint8_t settings[] = {
+        0x50, 0x46,              // 55 file_limit 18000
+        0x00,                    // 57 disk_logging QUICK
+        0x20,                    // 58 display_type RGB/MONOCHROME
+        0xFF,                    // 59 flicker_free YES
+        0xFF,                    // 60 audible_error ON
+        0x00,                    // 61 highlight_bar SCROLLING
+        0x00,                    // 62 keep_filespec NO
+        0x00,                    // 63 display_format THREE COLUMNS
+        0x2E,                    // 64 name_separator "."
+        0x00,                    // 65 small_window_access SELECTABLE
+        0x00,                    // 66 system_hidden_access NO
+        0x00,                    // 67 sort_criteria NAME
+        0xFF,                    // 68 sort_order ASCENDING
+        0x04, 0x00,              // 69 print_redirection PRINTER
+        0x37, 0x00,              // 71 form_length 55
+        0x00, 0x00, 0x00,        // 73 reserved
+        0x0F, 0x07, 0x70, 0x8F, 0x0F, 0x07, 0x70, 0x8F,  // 76 mono_attributes
+        0x0E, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E,  // 84 colour_attributes
+    };
+    r.insert(r.end(), std::begin(settings), std::end(settings));
+    return r;
+}
+
+Bytes target_image(const Bytes& record, std::size_t tail) {
+    Bytes image(RECORD_AT + record.size());
+    image[0] = 0xE9;  // jmp near over the record
+    image[1] = static_cast<uint8_t>(RECORD_SIZE);
+    image[2] = 0x00;
+    std::copy(record.begin(), record.end(), image.begin() + RECORD_AT);
+    for (std::size_t i = 0; i < tail; ++i) image.push_back(static_cast<uint8_t>(0x81 + 7 * i));
+    return image;
+}
+
+Look look_of(uint8_t attribute) {
+    int foreground = ANSI_OF_PC[attribute & 0x07] + ((attribute & 0x08) != 0 ? 8 : 0);
+    int background = ANSI_OF_PC[(attribute >> 4) & 0x07];
+    return {foreground, background, (attribute & 0x80) != 0};
+}
+
+Look look_of(const VtCell& cell) { return {cell.foreground, cell.background, cell.blink}; }
+
+std::ostream& operator<<(std::ostream& out, const Look& look) {
+    return out << "{fg " << look.foreground << ", bg " << look.background
+               << (look.blink ? ", blink}" : "}");
+}
+
+std::string pad(const std::string& text, std::size_t width) {
+    std::size_t points = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++points;
+    return points >= width ? text : text + std::string(width - points, ' ');
+}
+
+Program::Program() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qv-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
+    dir_ = pattern;
+}
+
+Program::~Program() {
+    std::error_code ignored;
+    std::filesystem::permissions(target(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void Program::write_target(const Bytes& bytes) {
+    std::ofstream out(target(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+}
+
+Bytes Program::read_target() const {
+    std::ifstream in(target(), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Program::make_sample() {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string path = target().string();
+        execl(MKSAMPLE, MKSAMPLE, path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+void Program::start(bool no_colour) {
+    VtOptions options;
+    options.program = QVCONFIG;
+    options.directory = dir_.string();
+    options.environment["TERM"] = "xterm-256color";
+    options.environment["LANG"] = "C.UTF-8";
+    options.unset = {"LINES", "COLUMNS"};
+    if (no_colour) options.environment["NO_COLOR"] = "1";
+    else options.unset.push_back("NO_COLOR");
+    ASSERT_TRUE(session_.start(options));
+}
+
+void Program::start_at_main_menu(bool no_colour) {
+    start(no_colour);
+    expect_text("Quit Without Saving Changes");
+}
+
+bool Program::wait_until(const std::function<bool()>& done, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        // Reads what the program writes; returns after a short silence.
+        session_.wait_quiet(20, 200);
+    }
+}
+
+void Program::expect_text(const std::string& text) {
+    EXPECT_TRUE(session_.wait_for_text(text)) << "never shown: " << text;
+    // The rest of the frame that brought it.
+    session_.wait_quiet(20);
+}
+
+void Program::expect_gone(const std::string& text) {
+    EXPECT_TRUE(wait_until([&] { return !session_.screen_contains(text); })) << "still shown: " << text;
+}
+
+void Program::expect_row(int row, const std::string& text) {
+    EXPECT_TRUE(wait_until([&] { return row_text(row) == text; }))
+        << "row " << row << "\n  shows: [" << row_text(row) << "]\n  wants: [" << text << "]";
+}
+
+int Program::exit_code() {
+    int status = 0;
+    if (!session_.wait_exit(&status)) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Program::expect_cursor_at_row24_column1_shown() {
+    EXPECT_EQ(session_.cursor_row(), 23);
+    EXPECT_EQ(session_.cursor_column(), 0);
+    EXPECT_TRUE(session_.cursor_visible());
+    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+}
+
+void Program::expect_rows_blank(int first, int last) {
+    for (int row = first; row <= last; ++row) EXPECT_EQ(row_text(row), std::string(80, ' ')) << "row " << row;
+}
+
+int Program::highlighted_main_item() const {
+    int found = 0;
+    for (int item = 2; item <= 6; ++item) {
+        // Inside the text field, away from the hot-key letter.
+        VtCell c = cell(9 + 2 * (item - 2), 30);
+        if (c.background == ANSI_OF_PC[7] || c.reverse) {
+            if (found != 0) return 0;
+            found = item;
+        }
+    }
+    return found;
+}
+
+}  // namespace e2e

@@ -1,0 +1,169 @@
+// Whole runs of the real program: items changed and saved, changes thrown
+// away, and the file errors that end a run with a box left on the screen.
+#include "tests/e2e/e2e_support.h"
+
+#include <filesystem>
+
+using namespace e2e;
+
+namespace {
+
+const std::string V = "\u2502";  // single vertical line
+
+// A row of the items menu: frame, lead cell, the 56-character label field,
+// the 20-character value field, the blank cell ending the item, frame.
+std::string config_row(const std::string& label, const std::string& value) {
+    return V + " " + pad(label, 56) + pad(value, 20) + " " + V;
+}
+
+
+}  // namespace
+
+class Run : public Program {
+protected:
+    // The message box OPENERR: rows 12 to 15, double line from column 2 to 79.
+    void expect_openerr() {
+        expect_row(12, " \u2554" + repeat("\u2550", 76) + "\u2557 ");
+        expect_row(13, " \u2551" + pad("  Can't open QVANE.COM file.", 76) + "\u2551 ");
+        expect_row(14, " \u2551" + pad("  This file must be in the default drive and directory.", 76) + "\u2551 ");
+        expect_row(15, " \u255A" + repeat("\u2550", 76) + "\u255D ");
+        // The lines in the menus' fixed-line colour, the frame in their frame colour.
+        EXPECT_EQ(look_of(cell(13, 5)), look_of(0x0E));
+        EXPECT_EQ(look_of(cell(14, 5)), look_of(0x0E));
+        EXPECT_EQ(look_of(cell(12, 2)), look_of(0x03));
+    }
+
+    // The changes both the save and the quit scenario make: the path typed
+    // with Backspace, a cycled item, a toggled item and a number.
+    void change_several_items() {
+        press(ENTER);  // Modify Quorvane Configuration Items
+        expect_text("Return to Main Menu");
+        expect_row(4, config_row("Quorvane Path ", "C:\\QVANE"));
+
+        press(ENTER);  // item 1, the path
+        expect_text("Enter new Quorvane directory path");
+        expect_row(24, " \u2551  ->" + pad("C:\\QVANE", 72) + "\u2551 ");
+        EXPECT_EQ(session_.cursor_row(), 23);
+        EXPECT_EQ(session_.cursor_column(), 14);
+        EXPECT_TRUE(session_.cursor_visible());
+        press(repeat(BACKSPACE, 2) + "XY" + ENTER);
+        expect_row(4, config_row("Quorvane Path ", "C:\\QVAXY"));
+        EXPECT_FALSE(session_.cursor_visible());
+
+        press(repeat(DOWN, 2) + ENTER);  // item 3
+        expect_row(6, config_row("Disk Logging Method", "STANDARD"));
+        press(repeat(DOWN, 11) + ENTER);  // item 14
+        expect_row(17, config_row("Sort Order", "DESCENDING"));
+
+        press(repeat(DOWN, 2) + ENTER);  // item 16
+        expect_text("Enter new print form length in lines (0 to 65,535)");
+        expect_row(24, " \u2551  ->" + pad("55", 72) + "\u2551 ");
+        press(repeat(BACKSPACE, 2) + "1,234" + ENTER);
+        expect_row(19, config_row("Print Form Length", "1,234"));
+
+        press(ESC);
+        expect_text("Save Configuration and Exit");
+    }
+
+    // The file as it must be after saving those changes.
+    static Bytes changed_image(const Bytes& original) {
+        Bytes image = original;
+        image[RECORD_AT + REC_PATH + 6] = 'X';  // "C:\QVANE" lost "NE" to Backspace
+        image[RECORD_AT + REC_PATH + 7] = 'Y';
+        image[RECORD_AT + REC_DISK_LOGGING] = 0x01;
+        image[RECORD_AT + REC_SORT_ORDER] = 0x00;
+        image[RECORD_AT + REC_FORM_LENGTH] = 0xD2;  // 1234
+        image[RECORD_AT + REC_FORM_LENGTH + 1] = 0x04;
+        return image;
+    }
+};
+
+// Catches a lost or misplaced edit, a write outside bytes 3 to 94, a wrong
+// exit code, a screen not cleared, or a cursor left hidden or elsewhere.
+TEST_F(Run, ChangesSavedWithYesChangeOnlyTheirBytes) {
+    make_sample();
+    const Bytes original = read_target();
+    ASSERT_EQ(original.size(), 3 + RECORD_SIZE + 5);
+    ASSERT_EQ(Bytes(original.begin() + RECORD_AT, original.begin() + RECORD_AT + RECORD_SIZE),
+              default_record());
+
+    start_at_main_menu();
+    change_several_items();
+    EXPECT_EQ(highlighted_main_item(), 2);
+    press(repeat(DOWN, 3));
+    EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 5; }));
+    press(ENTER);  // Save Configuration and Exit
+    expect_text("Save configuration changes?");
+    press(ENTER);  // the box opens on " Yes"
+
+    EXPECT_EQ(exit_code(), 0);
+    expect_rows_blank(1, 25);
+    expect_cursor_at_row24_column1_shown();
+    EXPECT_EQ(read_target(), changed_image(original));
+}
+
+// Catches a write on quitting, a quit without the question, or a No that
+// quits anyway.
+TEST_F(Run, ChangesThrownAwayAfterNoThenYes) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    change_several_items();
+
+    press(repeat(DOWN, 4) + ENTER);  // Quit Without Saving Changes
+    expect_text("Quit and throw away changes?");
+    press(ENTER);  // the box opens on " No"
+    expect_gone("Quit and throw away changes?");
+    EXPECT_EQ(highlighted_main_item(), 6);
+    EXPECT_EQ(read_target(), original);
+
+    press(ESC);
+    expect_text("Quit and throw away changes?");
+    press(LEFT + ENTER);  // " Yes"
+    EXPECT_EQ(exit_code(), 0);
+    expect_rows_blank(1, 25);
+    expect_cursor_at_row24_column1_shown();
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches a question asked with nothing changed, or a write on the way out.
+TEST_F(Run, EscAtOnceEndsWithoutAQuestion) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    press(ESC);
+    EXPECT_EQ(exit_code(), 0);  // a question would wait for a key instead
+    expect_rows_blank(1, 25);
+    expect_cursor_at_row24_column1_shown();
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches a box cleared or scrolled away at the end, a wrong code, or the
+// cursor left hidden.
+TEST_F(Run, MissingFileLeavesTheOpenErrorBox) {
+    start();
+    EXPECT_EQ(exit_code(), 1);
+    expect_rows_blank(1, 11);
+    expect_openerr();
+    expect_rows_blank(16, 25);
+    expect_cursor_at_row24_column1_shown();
+    EXPECT_FALSE(std::filesystem::exists(target()));
+}
+
+// Catches a read-only file written anyway (even by root), or the wrong box
+// or code for it.
+TEST_F(Run, ReadOnlyFileAtSaveLeavesTheOpenErrorBox) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    std::filesystem::permissions(target(), std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+    start_at_main_menu();
+    press(repeat(DOWN, 3) + ENTER);  // Save Configuration and Exit
+    expect_text("Save configuration changes?");
+    press(ENTER);
+    EXPECT_EQ(exit_code(), 1);
+    expect_openerr();
+    expect_cursor_at_row24_column1_shown();
+    EXPECT_EQ(read_target(), original);
+}
