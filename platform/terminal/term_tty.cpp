@@ -437,8 +437,11 @@ private:
             frame.cells = shown_buffer();
             frame.monochrome = mode_ == MODE_MONO || monochrome_terminal_;
             uint16_t shape = cursor_shape_;
-            frame.cursor_row = cursor_row_[page_];
-            frame.cursor_column = cursor_column_[page_];
+            // The adapter places its cursor by linear cell number, so column
+            // 80 of a row is the first cell of the next one.
+            int cell = cursor_row_[page_] * TERM_COLUMNS + cursor_column_[page_];
+            frame.cursor_row = cell / TERM_COLUMNS;
+            frame.cursor_column = cell % TERM_COLUMNS;
             frame.cursor_visible = (shape & CURSOR_HIDDEN) == 0;
             int first = (shape >> 8) & 0x1F;
             int last = shape & 0x1F;
