@@ -1,0 +1,151 @@
+// Arbitrary record bytes and key words through the whole interactive
+// program, on the headless machine.
+//
+// Input: the first 92 bytes are the record stored in QVANE.COM; the rest are
+// key words, low byte first; a last odd byte chooses the adapter (bit 0 set:
+// monochrome).  Each input runs on a fresh machine with the program's state
+// as loaded, until the program ends or the keys run out.
+//
+// Checked after every run, beyond what ASan and UBSan see:
+//  - the menu library changed only in the bytes a run may change, and every
+//    CONFIG item text kept its length;
+//  - QVANE.COM was opened for writing only straight after the key that
+//    answered Yes in the SAVE box, and then the program ended with 0;
+//  - after a save the file holds the working record at bytes 3 to 94 and is
+//    otherwise unchanged; without one it is unchanged altogether;
+//  - a record the program must refuse ends it with the right code before
+//    any key is read; every handle opened was closed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "config/config.h"
+#include "config/menudata.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/headless.h"
+#include "screen/keyboard.h"
+#include "screen/video.h"
+
+using qvfuzz::Bytes;
+using qvfuzz::check;
+
+namespace {
+
+constexpr std::size_t RECORD_BYTES = sizeof(ConfigRecord);
+constexpr uint8_t MODE_COLOUR = 3;
+constexpr uint8_t MODE_MONO = 7;
+constexpr uint8_t SCAN_ENTER = 0x1C;
+constexpr uint16_t SAVE_YES = 2;  // item " Yes" of the SAVE box
+constexpr std::size_t TAIL_BYTES = 32;
+
+// The file around the record: a jump at bytes 0 to 2 and program bytes
+// after it, all of which must come through every run untouched.
+Bytes file_image(const uint8_t* record) {
+    Bytes image = {0xE9, 0x5C, 0x00};
+    image.insert(image.end(), record, record + RECORD_BYTES);
+    for (std::size_t i = 0; i < TAIL_BYTES; ++i) image.push_back(static_cast<uint8_t>(0xA5 ^ (i * 37)));
+    return image;
+}
+
+// What the write check needs to see of the run under way.
+std::vector<uint16_t> keys;
+HeadlessPlatform* machine = nullptr;
+
+void on_write_open() {
+    std::size_t used = keys.size() - machine->keys_left();
+    check(used > 0, "QVANE.COM was opened for writing before any key");
+    uint16_t last = keys[used - 1];
+    uint8_t c = key_char(last);
+    check(key_scan(last) == SCAN_ENTER || c == 'y' || c == 'Y',
+          "QVANE.COM was opened for writing after a key that answers nothing");
+    // SAVE keeps current and state between runs, and opens on Yes; only a
+    // run that ended on Yes leaves both, and such a run always writes.
+    check(cfg_menus.save != nullptr && cfg_menus.save->current == SAVE_YES &&
+              (cfg_menus.save->state & STATE_DONE) != 0,
+          "QVANE.COM was opened for writing without Yes chosen in the SAVE box");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qvfuzz::library_snapshot();
+    qvfuzz::ScratchFiles::instance().on_write_open = on_write_open;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < RECORD_BYTES) return 0;
+    const Bytes before = file_image(data);
+    qvfuzz::ScratchFiles& files = qvfuzz::ScratchFiles::instance();
+    files.put(before);
+    files.write_opens = 0;
+
+    keys.clear();
+    std::size_t at = RECORD_BYTES;
+    for (; at + 1 < size; at += 2) keys.push_back(static_cast<uint16_t>(data[at] | (data[at + 1] << 8)));
+    bool mono = at < size && (data[at] & 1) != 0;
+
+    qvfuzz::library_restore();
+    screen_reset_state();
+    cfg_reset_state();
+    auto owned = std::make_unique<HeadlessPlatform>(mono ? MODE_MONO : MODE_COLOUR);
+    machine = owned.get();
+    for (uint16_t k : keys) machine->push_keys({k});
+    HeadlessProcess proc;
+    platform_install(machine);
+    process_install(&proc);
+    files_install(&files);
+
+    bool ended = false;
+    int code = -1;
+    try {
+        cfg_interactive();
+    } catch (const ProcessExited& e) {
+        ended = true;
+        code = e.code;
+    } catch (const HeadlessKeysExhausted&) {
+    }
+
+    files_install(nullptr);
+    process_install(nullptr);
+    platform_install(nullptr);
+
+    qvfuzz::library_check();
+    check(files.open_handles == 0, "a handle of QVANE.COM was left open");
+
+    ConfigRecord stored;
+    std::memcpy(&stored, data, RECORD_BYTES);
+    if (stored.magic != CFG_MAGIC || stored.version != CFG_VERSION) {
+        int refused = stored.magic != CFG_MAGIC ? CFG_TRANSFER_FAILED : CFG_WRONG_VERSION;
+        check(ended && code == refused, "a bad record did not end the program with its code");
+        check(machine->key_reads == 0, "a key was read after the record was refused");
+    } else {
+        check(!ended || code == 0, "a program on a good record ended with a code other than 0");
+    }
+
+    const Bytes after = files.get();
+    if (files.write_opens == 0) {
+        check(after == before, "QVANE.COM changed without a save");
+    } else {
+        check(files.write_opens == 1 && ended && code == 0, "a save did not end the program with 0");
+        check(after.size() == before.size(), "a save changed the length of QVANE.COM");
+        check(std::memcmp(after.data(), before.data(), CFG_RECORD_OFFSET) == 0 &&
+                  std::memcmp(after.data() + CFG_RECORD_OFFSET + RECORD_BYTES,
+                              before.data() + CFG_RECORD_OFFSET + RECORD_BYTES,
+                              before.size() - CFG_RECORD_OFFSET - RECORD_BYTES) == 0,
+              "a save changed QVANE.COM outside bytes 3 to 94");
+        check(std::memcmp(after.data() + CFG_RECORD_OFFSET, &cfg_record, RECORD_BYTES) == 0,
+              "a save wrote something other than the working record");
+    }
+    // For checking what a seed reaches: QVFUZZ_VERBOSE=1 fuzz_program <files>.
+    static const bool verbose = std::getenv("QVFUZZ_VERBOSE") != nullptr;
+    if (verbose)
+        std::fprintf(stderr, "qvfuzz: %s %d, %u save(s), %zu of %zu keys read\n", ended ? "ended with" : "waiting, code",
+                     code, files.write_opens, keys.size() - machine->keys_left(), keys.size());
+    machine = nullptr;
+    return 0;
+}
