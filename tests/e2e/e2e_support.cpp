@@ -130,6 +130,7 @@ void Program::start(bool no_colour) {
 }
 
 void Program::start_at_main_menu(bool no_colour) {
+    if (!std::filesystem::exists(target())) write_target(target_image(default_record()));
     start(no_colour);
     expect_text("Quit Without Saving Changes");
 }
@@ -152,11 +153,13 @@ void Program::expect_text(const std::string& text) {
 
 void Program::expect_gone(const std::string& text) {
     EXPECT_TRUE(wait_until([&] { return !session_.screen_contains(text); })) << "still shown: " << text;
+    session_.wait_quiet(20);
 }
 
 void Program::expect_row(int row, const std::string& text) {
     EXPECT_TRUE(wait_until([&] { return row_text(row) == text; }))
         << "row " << row << "\n  shows: [" << row_text(row) << "]\n  wants: [" << text << "]";
+    session_.wait_quiet(20);
 }
 
 int Program::exit_code() {

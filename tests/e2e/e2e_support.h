@@ -77,7 +77,8 @@ protected:
 
     // Starts qvconfig in the scratch folder on a 16-colour terminal.
     void start(bool no_colour = false);
-    // Starts and waits for the main menu.
+    // Starts and waits for the main menu; a default QVANE.COM is made first
+    // when the test has not written one.
     void start_at_main_menu(bool no_colour = false);
 
     void press(const std::string& keys) { session_.send(keys); }

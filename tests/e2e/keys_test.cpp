@@ -1,0 +1,126 @@
+// Keys as terminals really send them, reaching the real program through a
+// pseudo-terminal: both cursor-key modes, the Home/End and function-key
+// families, Tab and Shift-Tab, and a lone Esc with nothing after it.
+#include "tests/e2e/e2e_support.h"
+
+using namespace e2e;
+
+class Keys : public Program {};
+
+struct MoveCase {
+    const char* key;
+    const char* bytes;
+    int item;  // the main menu item highlighted afterwards
+};
+
+// Catches a cursor-key form, a Home/End variant or Shift-Tab that the
+// program does not understand, or one taken for another key.  Each row
+// starts where the row before left the highlight.
+TEST_F(Keys, MainMenuMovesWithEveryForm) {
+    const MoveCase cases[] = {
+        {"Down, normal cursor mode", "\x1b[B", 3},
+        {"Down, application cursor mode", "\x1bOB", 4},
+        {"Up, application cursor mode", "\x1bOA", 3},
+        {"Up, normal cursor mode", "\x1b[A", 2},
+        {"Up with nothing above goes to the last", "\x1bOA", 6},
+        {"Down with nothing below goes to the first", "\x1b[B", 2},
+        {"End, CSI F", "\x1b[F", 6},
+        {"Home, CSI H", "\x1b[H", 2},
+        {"End, SS3 F", "\x1bOF", 6},
+        {"Home, SS3 H", "\x1bOH", 2},
+        {"End, CSI 4 ~", "\x1b[4~", 6},
+        {"Home, CSI 1 ~", "\x1b[1~", 2},
+        {"End, CSI 8 ~", "\x1b[8~", 6},
+        {"Home, CSI 7 ~", "\x1b[7~", 2},
+        {"Page Down, CSI 6 ~", "\x1b[6~", 6},
+        {"Page Up, CSI 5 ~", "\x1b[5~", 2},
+        {"Tab", "\t", 3},
+        {"Shift-Tab, CSI Z", "\x1b[Z", 2},
+        {"Shift-Tab wraps to the last", "\x1b[Z", 6},
+        {"Tab wraps past the key-hint line", "\t", 2},
+    };
+    start_at_main_menu();
+    ASSERT_EQ(highlighted_main_item(), 2);
+    for (const MoveCase& c : cases) {
+        press(c.bytes);
+        EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == c.item; }))
+            << c.key << ": wants item " << c.item << ", highlight on " << highlighted_main_item();
+    }
+    press(ESC);
+    EXPECT_EQ(exit_code(), 0);
+}
+
+struct FunctionKeyCase {
+    const char* key;
+    const char* bytes;
+    uint8_t main_upper;     // entry 0
+    uint8_t showall_upper;  // entry 4
+    uint8_t lower;          // entries 1 and 5
+    uint8_t bar;            // entries 2 and 6
+};
+
+// Catches an F-key form not decoded, or decoded as its neighbour (F1 in
+// the CSI 11 ~ form against Home in CSI 1 ~, F5 at 15 ~ against F6 at
+// 17 ~).  Every key is pressed once in each form a terminal may send it,
+// and the live mock-ups must follow each press.
+TEST_F(Keys, FunctionKeysInBothForms) {
+    const FunctionKeyCase cases[] = {
+        {"F1, SS3 P", "\x1bOP", 0x1E, 0x0F, 0x03, 0x70},
+        {"F2, CSI 12 ~", "\x1b[12~", 0x1F, 0x0F, 0x03, 0x70},
+        {"F3, SS3 R", "\x1bOR", 0x1F, 0x1F, 0x03, 0x70},
+        {"F4, CSI 14 ~", "\x1b[14~", 0x1F, 0x10, 0x03, 0x70},
+        {"F5, CSI 15 ~", "\x1b[15~", 0x1F, 0x10, 0x13, 0x70},
+        {"F6, CSI 17 ~", "\x1b[17~", 0x1F, 0x10, 0x14, 0x70},
+        {"F7, CSI 18 ~", "\x1b[18~", 0x1F, 0x10, 0x14, 0x80},
+        {"F8, CSI 19 ~", "\x1b[19~", 0x1F, 0x10, 0x14, 0x81},
+        {"F1, CSI 11 ~", "\x1b[11~", 0x2F, 0x10, 0x14, 0x81},
+        {"F2, SS3 Q", "\x1bOQ", 0x20, 0x10, 0x14, 0x81},
+        {"F3, CSI 13 ~", "\x1b[13~", 0x20, 0x20, 0x14, 0x81},
+        {"F4, SS3 S", "\x1bOS", 0x20, 0x21, 0x14, 0x81},
+    };
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    press(DOWN + ENTER);  // Display Color Selection
+    expect_text("Exit and throw away changes");
+    for (const FunctionKeyCase& c : cases) {
+        press(c.bytes);
+        // 'D' of DIR2, 'F' of FILE2, the top left corner, 'D' of DIR1, 'F' of FILE1.
+        EXPECT_TRUE(wait_until([&] {
+            return look_of(cell(4, 11)) == look_of(c.main_upper) &&
+                   look_of(cell(4, 50)) == look_of(c.showall_upper) &&
+                   look_of(cell(2, 8)) == look_of(c.lower) && look_of(cell(3, 11)) == look_of(c.bar) &&
+                   look_of(cell(3, 50)) == look_of(c.bar);
+        })) << c.key << ": MAIN upper " << look_of(cell(4, 11)) << " wants " << look_of(c.main_upper)
+            << ", SHOWALL upper " << look_of(cell(4, 50)) << " wants " << look_of(c.showall_upper)
+            << ", borders " << look_of(cell(2, 8)) << " wants " << look_of(c.lower) << ", bars "
+            << look_of(cell(3, 11)) << " and " << look_of(cell(3, 50)) << " want " << look_of(c.bar);
+    }
+
+    press(ENTER);  // keep
+    expect_text("Save Configuration and Exit");
+    press(repeat(DOWN, 2) + ENTER);
+    expect_text("Save configuration changes?");
+    press(ENTER);
+    EXPECT_EQ(exit_code(), 0);
+    Bytes expected = original;
+    const uint8_t colours[] = {0x20, 0x14, 0x81, 0x8E, 0x21, 0x14, 0x81, 0x8E};
+    for (std::size_t i = 0; i < 8; ++i) expected[RECORD_AT + REC_COLOUR + i] = colours[i];
+    EXPECT_EQ(read_target(), expected);
+}
+
+// Catches a lone Esc held back until another key arrives: every screen that
+// Esc leaves must react to the one byte.
+TEST_F(Keys, LoneEscIsAnsweredWithoutAnotherKey) {
+    start_at_main_menu();
+    press(ENTER);
+    expect_text("Return to Main Menu");
+    press(ESC);  // the items editor
+    expect_text("Quit Without Saving Changes");
+    press(DOWN + ENTER);
+    expect_text("Exit and throw away changes");
+    press(ESC);  // the colour screen
+    expect_text("Quit Without Saving Changes");
+    press(ESC);  // the main menu, nothing changed
+    EXPECT_EQ(exit_code(), 0);
+}
