@@ -132,7 +132,7 @@ TEST_P(MenuKeys, Key) {
     EXPECT_EQ(machine.keys_left(), c.ends ? 1u : 0u) << "whether the key ended the run";
     EXPECT_EQ(m->current, c.current);
     if (key_char(c.key) != 0x1B) {
-        EXPECT_EQ(m->result, menu_item(m, c.current)->value) << "the record's result";
+        EXPECT_EQ(uint16_t{m->result}, uint16_t{menu_item(m, c.current)->value}) << "the record's result";
     }
 
     std::set<std::pair<int, int>> expected;
@@ -188,7 +188,7 @@ TEST_F(MenuScreenTest, EscKeepsWhereTheKeysLeftTheHighlight) {
     machine.push_keys({KEY_DOWN, KEY_DOWN, KEY_ESC});
     EXPECT_EQ(menu_run(m), 0);
     EXPECT_EQ(m->current, 4);
-    EXPECT_EQ(m->result, 0xFF03);
+    EXPECT_EQ(uint16_t{m->result}, 0xFF03);
 }
 
 // Catches arrows that still wrap when the menu does not ask for it: without
@@ -264,7 +264,7 @@ TEST_F(MenuSteps, HomeAndEndWalkBothAxes) {
     EXPECT_EQ(after_key(1, KEY_END), 8);   // down to 3, then right through 4 to 8
     EXPECT_EQ(after_key(5, KEY_PGUP), 2);
     EXPECT_EQ(after_key(5, KEY_PGDN), 4);
-    EXPECT_EQ(m->result, 4);
+    EXPECT_EQ(uint16_t{m->result}, 4);
 }
 
 // Catches a best-so-far that does not start at 127: a candidate 127 columns
@@ -308,7 +308,7 @@ TEST_F(MenuScreenTest, NextAndPreviousByNumber) {
     EXPECT_EQ(m->state, 0);
     menu_handle_key(m, KEY_SHIFT_TAB);
     EXPECT_EQ(m->current, 2);
-    EXPECT_EQ(m->result, 2);
+    EXPECT_EQ(uint16_t{m->result}, 2);
 }
 
 // Catches function-key hot keys matched by their letter, letters matched by

@@ -56,7 +56,7 @@ TEST_F(ScriptTest, ZeroCountsWriteNothing) {
 // Catches SCR_REPEAT taking 6 bits of count or moving the position: a
 // following text writes over the run from its first cell.
 TEST_F(ScriptTest, RepeatDoesNotMove) {
-    run({0x41, 50, 0x9F, 0x20, 0x01, 'A', 'B', 0x00});
+    run({0x41, 50, 0x9F, 0x20, 0x01, 'A', 'B', 0x00, 0x00});
     EXPECT_EQ(row(1), rep("#", 49) + "AB" + rep(" ", 29));
     expect_at(1, 52);
 }
@@ -64,7 +64,7 @@ TEST_F(ScriptTest, RepeatDoesNotMove) {
 // Catches a pad that does not move on by its count, or that wraps wrongly
 // to the next row.
 TEST_F(ScriptTest, PadMovesOnAndWrapsToTheNextRow) {
-    run({0x43, 75, 0x05, 10, '-', 0x01, 'Z', 0x00});
+    run({0x43, 75, 0x05, 10, '-', 0x01, 'Z', 0x00, 0x00});
     EXPECT_EQ(row(3), rep("#", 74) + "------");
     EXPECT_EQ(row(4), "----Z" + rep("#", 75));
 
