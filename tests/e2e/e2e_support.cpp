@@ -80,6 +80,10 @@ std::string pad(const std::string& text, std::size_t width) {
     return points >= width ? text : text + std::string(width - points, ' ');
 }
 
+std::string config_row(const std::string& label, const std::string& value) {
+    return "\u2502 " + pad(label, 56) + pad(value, 20) + " \u2502";
+}
+
 Program::Program() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
@@ -177,6 +181,13 @@ void Program::expect_cursor_at_row24_column1_shown() {
 
 void Program::expect_rows_blank(int first, int last) {
     for (int row = first; row <= last; ++row) EXPECT_EQ(row_text(row), std::string(80, ' ')) << "row " << row;
+}
+
+void Program::expect_clean_end(const Bytes& file) {
+    EXPECT_EQ(exit_code(), 0);
+    expect_rows_blank(1, 25);
+    expect_cursor_at_row24_column1_shown();
+    EXPECT_EQ(read_target(), file);
 }
 
 int Program::highlighted_main_item() const {

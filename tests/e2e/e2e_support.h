@@ -63,6 +63,9 @@ std::ostream& operator<<(std::ostream& out, const Look& look);
 
 // Text helpers for whole rows: UTF-8, 80 columns.
 std::string pad(const std::string& text, std::size_t width);  // counts code points
+// A row of the items menu: frame, lead cell, the 56-character label field,
+// the 20-character value field, the blank cell ending the item, frame.
+std::string config_row(const std::string& label, const std::string& value);
 
 class Program : public ::testing::Test {
 protected:
@@ -97,6 +100,9 @@ protected:
     // terminal's own modes back.
     void expect_cursor_at_row24_column1_shown();
     void expect_rows_blank(int first, int last);
+    // A save or quit: exit code 0, the screen cleared, the cursor shown at
+    // row 24, column 1, and QVANE.COM holding exactly these bytes.
+    void expect_clean_end(const Bytes& file);
 
     // Which main menu item (2 to 6) carries the highlight bar; 0 when none
     // does or several do.

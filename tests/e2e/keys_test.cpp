@@ -39,6 +39,8 @@ TEST_F(Keys, MainMenuMovesWithEveryForm) {
         {"Shift-Tab wraps to the last", "\x1b[Z", 6},
         {"Tab wraps past the key-hint line", "\t", 2},
     };
+    const Bytes original = target_image(default_record());
+    write_target(original);
     start_at_main_menu();
     ASSERT_EQ(highlighted_main_item(), 2);
     for (const MoveCase& c : cases) {
@@ -47,7 +49,7 @@ TEST_F(Keys, MainMenuMovesWithEveryForm) {
             << c.key << ": wants item " << c.item << ", highlight on " << highlighted_main_item();
     }
     press(ESC);
-    EXPECT_EQ(exit_code(), 0);
+    expect_clean_end(original);
 }
 
 struct FunctionKeyCase {
@@ -102,16 +104,17 @@ TEST_F(Keys, FunctionKeysInBothForms) {
     press(repeat(DOWN, 2) + ENTER);
     expect_text("Save configuration changes?");
     press(ENTER);
-    EXPECT_EQ(exit_code(), 0);
     Bytes expected = original;
     const uint8_t colours[] = {0x20, 0x14, 0x81, 0x8E, 0x21, 0x14, 0x81, 0x8E};
     for (std::size_t i = 0; i < 8; ++i) expected[RECORD_AT + REC_COLOUR + i] = colours[i];
-    EXPECT_EQ(read_target(), expected);
+    expect_clean_end(expected);
 }
 
 // Catches a lone Esc held back until another key arrives: every screen that
 // Esc leaves must react to the one byte.
 TEST_F(Keys, LoneEscIsAnsweredWithoutAnotherKey) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
     start_at_main_menu();
     press(ENTER);
     expect_text("Return to Main Menu");
@@ -122,5 +125,5 @@ TEST_F(Keys, LoneEscIsAnsweredWithoutAnotherKey) {
     press(ESC);  // the colour screen
     expect_text("Quit Without Saving Changes");
     press(ESC);  // the main menu, nothing changed
-    EXPECT_EQ(exit_code(), 0);
+    expect_clean_end(original);
 }

@@ -6,19 +6,6 @@
 
 using namespace e2e;
 
-namespace {
-
-const std::string V = "\u2502";  // single vertical line
-
-// A row of the items menu: frame, lead cell, the 56-character label field,
-// the 20-character value field, the blank cell ending the item, frame.
-std::string config_row(const std::string& label, const std::string& value) {
-    return V + " " + pad(label, 56) + pad(value, 20) + " " + V;
-}
-
-
-}  // namespace
-
 class Run : public Program {
 protected:
     // The message box OPENERR: rows 12 to 15, double line from column 2 to 79.
@@ -46,7 +33,9 @@ protected:
         EXPECT_EQ(session_.cursor_row(), 23);
         EXPECT_EQ(session_.cursor_column(), 14);
         EXPECT_TRUE(session_.cursor_visible());
-        press(repeat(BACKSPACE, 2) + "XY" + ENTER);
+        // Backspace as DEL and as ^H, the two bytes terminals send for it; a
+        // blank cannot be typed.
+        press(BACKSPACE + "\x08" + "X Y" + ENTER);
         expect_row(4, config_row("Quorvane Path ", "C:\\QVAXY"));
         EXPECT_FALSE(session_.cursor_visible());
 
@@ -96,10 +85,7 @@ TEST_F(Run, ChangesSavedWithYesChangeOnlyTheirBytes) {
     expect_text("Save configuration changes?");
     press(ENTER);  // the box opens on " Yes"
 
-    EXPECT_EQ(exit_code(), 0);
-    expect_rows_blank(1, 25);
-    expect_cursor_at_row24_column1_shown();
-    EXPECT_EQ(read_target(), changed_image(original));
+    expect_clean_end(changed_image(original));
 }
 
 // Catches a write on quitting, a quit without the question, or a No that
@@ -120,10 +106,7 @@ TEST_F(Run, ChangesThrownAwayAfterNoThenYes) {
     press(ESC);
     expect_text("Quit and throw away changes?");
     press(LEFT + ENTER);  // " Yes"
-    EXPECT_EQ(exit_code(), 0);
-    expect_rows_blank(1, 25);
-    expect_cursor_at_row24_column1_shown();
-    EXPECT_EQ(read_target(), original);
+    expect_clean_end(original);
 }
 
 // Catches a question asked with nothing changed, or a write on the way out.
@@ -132,10 +115,8 @@ TEST_F(Run, EscAtOnceEndsWithoutAQuestion) {
     write_target(original);
     start_at_main_menu();
     press(ESC);
-    EXPECT_EQ(exit_code(), 0);  // a question would wait for a key instead
-    expect_rows_blank(1, 25);
-    expect_cursor_at_row24_column1_shown();
-    EXPECT_EQ(read_target(), original);
+    // A question would wait for a key instead of ending.
+    expect_clean_end(original);
 }
 
 // Catches a box cleared or scrolled away at the end, a wrong code, or the

@@ -1,0 +1,192 @@
+// What the real program shows in a real terminal: the colour screen's
+// mock-ups in the colours being chosen, the monochrome attributes when
+// colour is refused, and a stored path full of control bytes that must reach
+// the terminal as glyphs, never as controls.
+#include "tests/e2e/e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string F1 = "\x1bOP";
+const std::string F2 = "\x1bOQ";
+const std::string F5 = "\x1b[15~";
+const std::string F7 = "\x1b[18~";
+
+const std::string H = "\u2500", V = "\u2502";
+
+// Row 2 of the colour screen: the top edges of both mock-ups.
+std::string mockup_top_row() {
+    std::string edge = "\u250C" + repeat(H, 16) + "\u252C" + repeat(H, 6) + "\u2510";
+    return std::string(7, ' ') + edge + std::string(14, ' ') + edge + std::string(9, ' ');
+}
+
+}  // namespace
+
+class Display : public Program {
+protected:
+    void open_colour_screen() {
+        press(DOWN + ENTER);  // Display Color Selection, from item 2
+        expect_text("Exit and throw away changes");
+    }
+};
+
+// Catches mock-ups drawn in the program's own colours instead of the ones
+// being chosen, a step that reaches the legend or the blank background, a
+// table not put back on leaving (the main menu would change colour), or
+// Enter not keeping the set.
+TEST_F(Display, ColourStepsShowAtOnceAndEnterKeepsThem) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    EXPECT_EQ(look_of(cell(1, 2)), look_of(0x03));  // the main menu's frame
+    open_colour_screen();
+
+    expect_row(1, std::string(7, ' ') + "       MAIN SCREEN       " + std::string(14, ' ') +
+                      "  SHOWALL/GLOBAL SCREEN  " + std::string(9, ' '));
+    expect_row(2, mockup_top_row());
+    expect_row(18, pad("F1-F2    Upper case text for the MAIN SCREEN", 80));
+    expect_row(24, pad("ESC      Exit and throw away changes", 80));
+    EXPECT_EQ(look_of(cell(4, 11)), look_of(0x0E));  // 'D' of DIR2: entry 0
+    EXPECT_EQ(look_of(cell(2, 8)), look_of(0x03));   // a border: entry 1
+
+    press(F1);
+    EXPECT_TRUE(wait_until([&] { return look_of(cell(4, 11)) == look_of(0x1E); })) << look_of(cell(4, 11));
+    press(F2);
+    EXPECT_TRUE(wait_until([&] { return look_of(cell(4, 11)) == look_of(0x1F); })) << look_of(cell(4, 11));
+    press(F5);
+    EXPECT_TRUE(wait_until([&] { return look_of(cell(2, 8)) == look_of(0x13); })) << look_of(cell(2, 8));
+    session_.wait_quiet(20);
+    // The legend and the background stay in the program's attributes 1 and 0.
+    EXPECT_EQ(look_of(cell(14, 1)), look_of(0x03));
+    EXPECT_EQ(look_of(cell(20, 10)), look_of(0x03));
+    EXPECT_EQ(cell(12, 40).background, ANSI_OF_PC[0]);
+    EXPECT_EQ(cell(5, 3).background, ANSI_OF_PC[0]);
+
+    press(ENTER);
+    expect_text("Quit Without Saving Changes");
+    EXPECT_EQ(look_of(cell(1, 2)), look_of(0x03));
+    EXPECT_EQ(highlighted_main_item(), 3);
+
+    press(repeat(DOWN, 2) + ENTER);  // Save Configuration and Exit
+    expect_text("Save configuration changes?");
+    press(ENTER);
+    Bytes expected = original;
+    expected[RECORD_AT + REC_COLOUR + 0] = 0x1F;
+    expected[RECORD_AT + REC_COLOUR + 1] = 0x13;
+    expected[RECORD_AT + REC_COLOUR + 5] = 0x13;
+    expect_clean_end(expected);
+}
+
+// Catches Esc keeping the steps, a table not put back, or steps that do not
+// count as changes (Quit would then not ask).
+TEST_F(Display, EscThrowsTheStepsAway) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    open_colour_screen();
+    press(F1 + F7);
+    EXPECT_TRUE(wait_until([&] {
+        return look_of(cell(4, 11)) == look_of(0x1E) && look_of(cell(3, 11)) == look_of(0x80);
+    }));
+
+    press(ESC);
+    expect_text("Quit Without Saving Changes");
+    EXPECT_EQ(look_of(cell(1, 2)), look_of(0x03));
+    press(ESC);
+    expect_text("Quit and throw away changes?");
+    press("y");
+    expect_clean_end(original);
+}
+
+// Catches NO_COLOR ignored (any cell in colour), or the colour screen
+// editing the colour set on a monochrome display.
+TEST_F(Display, NoColourRunsOnTheMonochromeAttributes) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu(true);
+    auto no_cell_in_colour = [&] {
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column) {
+                VtCell c = cell(row, column);
+                if (c.foreground != -1 || c.background != -1) {
+                    ADD_FAILURE() << "colour at row " << row << ", column " << column;
+                    return;
+                }
+            }
+    };
+    no_cell_in_colour();
+    EXPECT_EQ(highlighted_main_item(), 2);  // shown reversed
+    EXPECT_TRUE(cell(9, 30).reverse);
+
+    open_colour_screen();
+    no_cell_in_colour();
+    EXPECT_EQ(cell(4, 11).character, U'D');
+    EXPECT_TRUE(cell(4, 11).bold);  // 0Fh: bright
+    press(F2);  // entry 0 from 0Fh to 00h, which a monochrome display does not show
+    EXPECT_TRUE(wait_until([&] { return cell(4, 11).character == U' '; }));
+    EXPECT_EQ(cell(4, 8).character, U'\u2502');  // the border, entry 1, still shows
+
+    press(ENTER);
+    expect_text("Quit Without Saving Changes");
+    press(repeat(DOWN, 2) + ENTER);
+    expect_text("Save configuration changes?");
+    press(ENTER);
+    Bytes expected = original;
+    expected[RECORD_AT + REC_MONO + 0] = 0x00;
+    expect_clean_end(expected);
+}
+
+// Catches a path byte sent to the terminal as a control: ESC c would reset
+// the terminal, ESC [ 2 J clear it, SO switch its character set, CR and LF
+// move the cursor, BEL ring.  Each must show as its code page 437 glyph,
+// in the items menu and in the entry field, with the rest of the screen
+// intact; and nothing may be written back.
+TEST_F(Display, ControlBytesInThePathShowAsGlyphs) {
+    const std::string path = "A\x1b" "c\x07\x08\x0d\x0a\x1b[2J\x0e\x9bZ";
+    const std::string glyphs = "A\u2190c\u2022\u25D8\u266A\u25D9\u2190[2J\u266B\u00A2Z";
+    Bytes record = default_record();
+    for (std::size_t i = 0; i < path.size(); ++i) record[REC_PATH + i] = static_cast<uint8_t>(path[i]);
+    record[REC_PATH + path.size()] = 0x00;
+    const Bytes original = target_image(record);
+    write_target(original);
+
+    start_at_main_menu();
+    press(ENTER);
+    expect_text("Return to Main Menu");
+    auto expect_items_menu_intact = [&] {
+        expect_row(1, "\u250C" + repeat(H, 78) + "\u2510");
+        expect_row(2, V + std::string(25, ' ') + "Quorvane Configuration Items" + std::string(25, ' ') + V);
+        expect_row(3, "\u251C" + repeat(H, 78) + "\u2524");
+        expect_row(4, config_row("Quorvane Path ", glyphs));
+        expect_row(5, config_row("File/Directory Limit", "18,000"));
+        expect_row(22, "\u251C" + repeat(H, 78) + "\u2524");
+        expect_row(23, V + " " + pad("  Set the path where Quorvane support files are stored.", 76) + " " + V);
+        expect_row(24, "\u2514" + repeat(H, 78) + "\u2518");
+        expect_row(25, "  " + pad("\u2190\u2191\u2193\u2192 Select Item   ENTER Change Item", 77) + " ");
+    };
+    expect_items_menu_intact();
+
+    press(ENTER);  // the path's entry field starts with the stored text
+    expect_text("Enter new Quorvane directory path");
+    expect_row(24, " \u2551  ->" + pad(glyphs, 72) + "\u2551 ");
+    EXPECT_EQ(session_.cursor_row(), 23);
+    EXPECT_EQ(session_.cursor_column(), 6 + static_cast<int>(path.size()));
+    expect_row(2, V + std::string(25, ' ') + "Quorvane Configuration Items" + std::string(25, ' ') + V);
+
+    press(ENTER);
+    expect_gone("Enter new Quorvane directory path");
+    expect_items_menu_intact();
+
+    const std::string& out = session_.output();
+    EXPECT_EQ(out.find("\x1b" "c"), std::string::npos);
+    EXPECT_EQ(out.find('\x0e'), std::string::npos);
+    EXPECT_EQ(out.find('\x07'), std::string::npos);
+
+    press(ESC);
+    expect_text("Quit Without Saving Changes");
+    press(ESC);
+    expect_text("Quit and throw away changes?");
+    press("y");
+    expect_clean_end(original);
+}
