@@ -1,0 +1,253 @@
+// Draws every screen of the program into SVG pictures for the README.
+//
+// Each picture is the program's own screen: interactive mode runs on the
+// headless machine with a few scripted keys, against a QVANE.COM holding the
+// default record in a scratch folder, and the colour adapter's text buffer
+// is taken as it stands when the program waits for its next key (or has
+// ended).  Every cell becomes its code page 437 glyph in the foreground
+// colour of its attribute on its background colour, in the 16 colours of
+// the PC's colour text modes; blinking cells blink; a shown cursor is drawn
+// as the underline a PC shows.
+//
+//   screenshot <folder>     writes <folder>/<screen>.svg (tools/screenshots runs it)
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "config/menudata.h"
+#include "platform/cp437.h"
+#include "platform/file.h"
+#include "platform/headless.h"
+#include "screen/keyboard.h"
+#include "screen/video.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ROWS = 25;
+constexpr int COLUMNS = 80;
+constexpr int CELL_WIDTH = 9;    // pixels
+constexpr int CELL_HEIGHT = 18;
+// A little more than the cell's height, so that box-drawing lines meet.
+constexpr const char* FONT_SIZE = "15.5px";
+constexpr int BASELINE = 14;     // from the top of a cell
+constexpr uint8_t ATTR_BLINK = 0x80;
+
+// The colour adapter's 16 colours, by number (RGBI, with the brown that
+// colour monitors make of dark yellow).
+const char* const PC_COLOURS[16] = {
+    "#000000",  // 0 black
+    "#0000AA",  // 1 blue
+    "#00AA00",  // 2 green
+    "#00AAAA",  // 3 cyan
+    "#AA0000",  // 4 red
+    "#AA00AA",  // 5 magenta
+    "#AA5500",  // 6 brown
+    "#AAAAAA",  // 7 light grey
+    "#555555",  // 8 dark grey
+    "#5555FF",  // 9 light blue
+    "#55FF55",  // 10 light green
+    "#55FFFF",  // 11 light cyan
+    "#FF5555",  // 12 light red
+    "#FF55FF",  // 13 light magenta
+    "#FFFF55",  // 14 yellow
+    "#FFFFFF",  // 15 white
+};
+
+// Bit 7 blinks, so only eight backgrounds exist.
+const char* foreground(uint8_t attribute) { return PC_COLOURS[attribute & 0x0F]; }
+const char* background(uint8_t attribute) { return PC_COLOURS[(attribute >> 4) & 0x07]; }
+
+struct Screen {
+    uint8_t cells[TEXT_BUFFER_BYTES];
+    bool cursor_shown;
+    int cursor_row;     // 0-based
+    int cursor_column;
+};
+
+void append_glyph(std::string& out, uint8_t byte) {
+    switch (byte) {
+        case '&': out += "&amp;"; return;
+        case '<': out += "&lt;"; return;
+        case '>': out += "&gt;"; return;
+        default: break;
+    }
+    char utf8[4];
+    std::size_t n = cp437_to_utf8(byte, utf8);
+    out.append(utf8, n);
+}
+
+std::string svg(const Screen& s, const char* title) {
+    const int width = COLUMNS * CELL_WIDTH;
+    const int height = ROWS * CELL_HEIGHT;
+    std::ostringstream out;
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+        << "\" viewBox=\"0 0 " << width << ' ' << height << "\" role=\"img\">\n"
+        << "<title>" << title << "</title>\n"
+        << "<style>text{font-family:'DejaVu Sans Mono','Cascadia Mono',Consolas,'Liberation Mono',monospace;"
+        << "font-size:" << FONT_SIZE << "}"
+        << ".b{animation:b 1.07s steps(1) infinite}@keyframes b{50%{opacity:0}}</style>\n";
+    auto cell = [&](int row, int column) { return &s.cells[(row * COLUMNS + column) * 2]; };
+
+    // Backgrounds: one rectangle per run of equal colour in a row.
+    for (int row = 0; row < ROWS; ++row) {
+        for (int column = 0; column < COLUMNS;) {
+            const char* colour = background(cell(row, column)[1]);
+            int end = column + 1;
+            while (end < COLUMNS && background(cell(row, end)[1]) == colour) ++end;
+            out << "<rect x=\"" << column * CELL_WIDTH << "\" y=\"" << row * CELL_HEIGHT << "\" width=\""
+                << (end - column) * CELL_WIDTH << "\" height=\"" << CELL_HEIGHT << "\" fill=\"" << colour
+                << "\"/>\n";
+            column = end;
+        }
+    }
+    // Text: one element per word (a run of non-blank cells of one
+    // foreground and blink), every glyph placed on its own cell so that the
+    // grid holds whatever font the viewer has.
+    for (int row = 0; row < ROWS; ++row) {
+        auto blank = [&](int c) {
+            uint8_t ch = cell(row, c)[0];
+            return ch == ' ' || ch == 0 || ch == 0xFF;
+        };
+        auto same = [&](int a, int b) {
+            return foreground(cell(row, a)[1]) == foreground(cell(row, b)[1]) &&
+                   (cell(row, a)[1] & ATTR_BLINK) == (cell(row, b)[1] & ATTR_BLINK);
+        };
+        for (int column = 0; column < COLUMNS;) {
+            if (blank(column)) {
+                ++column;
+                continue;
+            }
+            int end = column + 1;
+            while (end < COLUMNS && !blank(end) && same(column, end)) ++end;
+            const uint8_t attribute = cell(row, column)[1];
+            out << "<text x=\"";
+            for (int c = column; c < end; ++c) out << (c == column ? "" : " ") << c * CELL_WIDTH;
+            out << "\" y=\"" << row * CELL_HEIGHT + BASELINE << "\" fill=\"" << foreground(attribute) << '"'
+                << ((attribute & ATTR_BLINK) != 0 ? " class=\"b\"" : "") << '>';
+            std::string text;
+            for (int c = column; c < end; ++c) append_glyph(text, cell(row, c)[0]);
+            out << text << "</text>\n";
+            column = end;
+        }
+    }
+    if (s.cursor_shown && s.cursor_row < ROWS && s.cursor_column < COLUMNS) {
+        // The colour adapter's underline cursor: scan lines 6 and 7 of 8.
+        out << "<rect class=\"b\" x=\"" << s.cursor_column * CELL_WIDTH << "\" y=\""
+            << s.cursor_row * CELL_HEIGHT + CELL_HEIGHT * 6 / 8 << "\" width=\"" << CELL_WIDTH << "\" height=\""
+            << CELL_HEIGHT / 4 << "\" fill=\"" << foreground(cell(s.cursor_row, s.cursor_column)[1]) << "\"/>\n";
+    }
+    out << "</svg>\n";
+    return out.str();
+}
+
+// A target file: a jump over the record, the record, program bytes.
+void write_target(const ConfigRecord& record) {
+    std::vector<uint8_t> image = {0xE9, static_cast<uint8_t>(sizeof record), 0x00};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    image.insert(image.end(), bytes, bytes + sizeof record);
+    image.insert(image.end(), {0xB8, 0x00, 0x4C, 0xCD, 0x21});
+    std::ofstream out(CFG_TARGET_FILE, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+uint16_t typed(char c) {
+    static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
+    for (int r = 0; r < 4; ++r) {
+        const char* p = std::strchr(rows[r], c | 0x20);
+        if (p != nullptr) return static_cast<uint16_t>(((first_scan[r] + (p - rows[r])) << 8) | static_cast<uint8_t>(c));
+    }
+    return static_cast<uint8_t>(c);
+}
+
+struct Scene {
+    const char* name;
+    const char* title;
+    bool with_file;
+    std::vector<uint16_t> keys;
+};
+
+Screen run(const Scene& scene) {
+    screen_reset_state();
+    cfg_reset_state();
+    if (scene.with_file) write_target(cfg_default_record);
+    else fs::remove(CFG_TARGET_FILE);
+
+    HeadlessPlatform machine;  // a colour adapter in mode 3
+    HeadlessProcess proc;
+    for (uint16_t k : scene.keys) machine.push_keys({k});
+    platform_install(&machine);
+    process_install(&proc);
+    try {
+        cfg_interactive();
+    } catch (const ProcessExited&) {
+    } catch (const HeadlessKeysExhausted&) {
+    }
+    process_install(nullptr);
+    platform_install(nullptr);
+
+    Screen s;
+    std::memcpy(s.cells, machine.text_buffer(video_state.buffer_segment), sizeof s.cells);
+    uint16_t position = machine.cursor_position(machine.active_page());
+    s.cursor_shown = (machine.cursor_shape() & CURSOR_HIDDEN_BIT) == 0;
+    s.cursor_row = position >> 8;
+    s.cursor_column = position & 0xFF;
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshot <folder>\n");
+        return 64;
+    }
+    const fs::path folder = fs::absolute(argv[1]);
+    fs::create_directories(folder);
+    char scratch[] = "/tmp/qvscreens.XXXXXX";
+    if (::mkdtemp(scratch) == nullptr || ::chdir(scratch) != 0) {
+        std::perror("screenshot: scratch folder");
+        return 1;
+    }
+
+    // Each scene starts from the library as built: menus remember their
+    // current item from one run to the next.
+    std::vector<uint8_t> library(cfg_menu_library_data, cfg_menu_library_data + CFG_MENU_LIBRARY_SIZE);
+    const Scene scenes[] = {
+        {"main-menu", "qvconfig: the main menu", true, {}},
+        {"items-editor", "qvconfig: the configuration items", true, {KEY_ENTER, KEY_DOWN, KEY_DOWN}},
+        {"path-entry", "qvconfig: typing a new support directory", true, {KEY_ENTER, KEY_ENTER}},
+        {"save-box", "qvconfig: the question before saving", true, {typed('s')}},
+        {"quit-box", "qvconfig: the question before throwing changes away", true,
+         {KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ESC, KEY_ESC}},
+        {"colour-screen", "qvconfig: choosing the file manager's colours", true, {typed('d'), KEY_F2, KEY_F6}},
+        {"error-box", "qvconfig: QVANE.COM is not in the current directory", false, {}},
+    };
+    int failures = 0;
+    for (const Scene& scene : scenes) {
+        std::memcpy(cfg_menu_library_data, library.data(), library.size());
+        const Screen s = run(scene);
+        const fs::path file = folder / (std::string(scene.name) + ".svg");
+        std::ofstream out(file, std::ios::trunc);
+        out << svg(s, scene.title);
+        if (!out) {
+            std::fprintf(stderr, "screenshot: cannot write %s\n", file.c_str());
+            ++failures;
+        }
+    }
+    fs::remove(CFG_TARGET_FILE);
+    ::chdir("/");
+    ::rmdir(scratch);
+    return failures == 0 ? 0 : 1;
+}
