@@ -873,6 +873,19 @@ int main(int argc, char** argv) {
     }
     t.directory = std::string(scratch) + "/screen";
     std::string option_dir = std::string(scratch) + "/option";
+    // Leaves nothing behind, whichever way the run ends.
+    struct Scratch {
+        std::string top;
+        std::vector<std::string> dirs;
+        ~Scratch() {
+            for (const std::string& d : dirs) {
+                unlink((d + "/QVANE.COM").c_str());
+                unlink((d + "/record").c_str());
+                rmdir(d.c_str());
+            }
+            rmdir(top.c_str());
+        }
+    } cleanup{scratch, {t.directory, option_dir}};
     if (!make_sample(t, t.directory) || !make_sample(t, option_dir)) {
         std::fprintf(stderr, "qvbench: mksample failed\n");
         return 1;
@@ -992,13 +1005,5 @@ int main(int argc, char** argv) {
                 dmain.peak_kb, dmain.anon_kb);
     std::printf("| dialog --menu, CONFIG's seventeen items | | %ld | %ld | |\n", dconfig.peak_kb,
                 dconfig.anon_kb);
-
-    // Leave nothing behind.
-    for (const std::string& d : {t.directory, option_dir}) {
-        unlink((d + "/QVANE.COM").c_str());
-        unlink((d + "/record").c_str());
-        rmdir(d.c_str());
-    }
-    rmdir(scratch);
     return 0;
 }
