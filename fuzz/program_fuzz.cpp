@@ -15,6 +15,8 @@
 //    otherwise unchanged; without one it is unchanged altogether;
 //  - a record the program must refuse ends it with the right code before
 //    any key is read; every handle opened was closed.
+// The text buffers are fenced too (FencedMachine), so that ASan sees a cell
+// written outside the screen.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +52,28 @@ Bytes file_image(const uint8_t* record) {
     for (std::size_t i = 0; i < TAIL_BYTES; ++i) image.push_back(static_cast<uint8_t>(0xA5 ^ (i * 37)));
     return image;
 }
+
+// The headless machine keeps both text buffers inside one object, where
+// ASan cannot see a cell written past the end of one of them.  This one
+// hands out buffers of exactly 4000 bytes on the heap, each fenced by ASan.
+class FencedMachine final : public HeadlessPlatform {
+public:
+    explicit FencedMachine(uint8_t mode) : HeadlessPlatform(mode) {
+        fill(mono_.get(), ' ', DEFAULT_ATTRIBUTE);
+        fill(colour_.get(), ' ', DEFAULT_ATTRIBUTE);
+    }
+    uint8_t* text_buffer(uint16_t segment) override {
+        return segment == MONO_SEGMENT ? mono_.get() : colour_.get();
+    }
+    void video_set_mode(uint8_t mode) override {
+        HeadlessPlatform::video_set_mode(mode);
+        fill(mode == MODE_MONO ? mono_.get() : colour_.get(), ' ', DEFAULT_ATTRIBUTE);
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> mono_ = std::make_unique<uint8_t[]>(TEXT_BUFFER_BYTES);
+    std::unique_ptr<uint8_t[]> colour_ = std::make_unique<uint8_t[]>(TEXT_BUFFER_BYTES);
+};
 
 // What the write check needs to see of the run under way.
 std::vector<uint16_t> keys;
@@ -92,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     qvfuzz::library_restore();
     screen_reset_state();
     cfg_reset_state();
-    auto owned = std::make_unique<HeadlessPlatform>(mono ? MODE_MONO : MODE_COLOUR);
+    auto owned = std::make_unique<FencedMachine>(mono ? MODE_MONO : MODE_COLOUR);
     machine = owned.get();
     for (uint16_t k : keys) machine->push_keys({k});
     HeadlessProcess proc;
