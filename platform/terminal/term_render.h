@@ -61,7 +61,6 @@ private:
     static constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
     TermCaps caps_;
     uint32_t shown_[TERM_CELLS] = {};
-    bool forgotten_ = true;
     int pen_ = -1;          // the terminal's SGR state as a style, -1 unknown
     int row_ = -1;          // the terminal's cursor, -1 unknown
     int column_ = -1;

@@ -243,7 +243,7 @@ TEST_F(Items, FileLimitFullRun) {
     type("1,00");
     type({KEY_ENTER, KEY_ESC, SAVE, YES});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(saved().file_limit, 100);
+    EXPECT_EQ(+saved().file_limit, 100);
 }
 
 // Catches an empty entry refused, or stored as anything but 0.
@@ -257,7 +257,7 @@ TEST_F(Items, EmptyFormLengthIsZero) {
     choose(16);
     type({KEY_BACKSPACE, KEY_BACKSPACE, KEY_ENTER, KEY_ESC, SAVE, YES});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(saved().form_length, 0);
+    EXPECT_EQ(+saved().form_length, 0);
 }
 
 // Catches the path edit starting empty, taking blanks, or writing past byte 54.

@@ -42,9 +42,9 @@ TEST(MenuLibrary, HeaderBytesAreExact) {
                             0x55, 0x11, 1, 0, 4, 0};  // offsets 63..82; 4437 = 0x1155
     std::memcpy(expected.data() + 63, tail, sizeof tail);
     for (std::size_t i = 0; i < 104; ++i) EXPECT_EQ(bytes()[i], expected[i]) << "header byte " << i;
-    EXPECT_EQ(lib()->menu_count, 12);
-    EXPECT_EQ(lib()->first_menu, 1);
-    EXPECT_EQ(lib()->total_length, 4437);
+    EXPECT_EQ(+lib()->menu_count, 12);
+    EXPECT_EQ(+lib()->first_menu, 1);
+    EXPECT_EQ(+lib()->total_length, 4437);
 }
 
 // Catches a menu in the wrong place, with wrong geometry, frame, options, current item,
@@ -86,9 +86,9 @@ TEST(MenuLibrary, EveryRecordHeadMatchesTheMenuTable) {
         EXPECT_EQ(m->options, r.options);
         EXPECT_EQ(m->item_count, r.items);
         EXPECT_EQ(m->current, r.current);
-        EXPECT_EQ(m->result, r.result);
+        EXPECT_EQ(+m->result, r.result);
         EXPECT_EQ(m->state, r.state);
-        EXPECT_EQ(m->length, r.length);
+        EXPECT_EQ(+m->length, r.length);
         // The same in every menu, except hot_attr in CONFIG.
         EXPECT_EQ(m->fill_char, 0x20);
         EXPECT_EQ(m->frame_attr, 1);
@@ -115,7 +115,7 @@ TEST(MenuLibrary, EveryRecordKeepsItsInvariants) {
         EXPECT_EQ(m->marker, 0x1A);
         ASSERT_GE(m->current, 1);
         ASSERT_LE(m->current, m->item_count);
-        EXPECT_EQ(m->result, menu_item(m, m->current)->value);
+        EXPECT_EQ(+m->result, +menu_item(m, m->current)->value);
         int defaults = 0;
         for (uint8_t i = 1; i <= m->item_count; ++i) {
             MenuItem* it = menu_item(m, i);
@@ -125,7 +125,7 @@ TEST(MenuLibrary, EveryRecordKeepsItsInvariants) {
             }
             EXPECT_EQ(it->flags & ~(ITEM_SELECTABLE | ITEM_DEFAULT), 0) << "item " << int{i};
             if (it->flags & ITEM_SELECTABLE) {
-                EXPECT_NE(it->value, 0) << "item " << int{i};
+                EXPECT_NE(+it->value, 0) << "item " << int{i};
             }
         }
         EXPECT_EQ(defaults, 1);
@@ -162,7 +162,7 @@ TEST(MenuLibrary, EveryRecordKeepsItsInvariants) {
             EXPECT_EQ(fourth, "");
             EXPECT_LE(text.size(), menu_item(m, found)->width + 1u) << "item " << int{found};
         }
-        EXPECT_EQ(pos, m->length);
+        EXPECT_EQ(pos, +m->length);
     }
 }
 
@@ -186,8 +186,8 @@ TEST(MenuLibrary, MainItemsMatchTheirTable) {
         EXPECT_EQ(it->col, r.col);
         EXPECT_EQ(it->row, r.row);
         EXPECT_EQ(it->width, r.width);
-        EXPECT_EQ(it->value, r.value);
-        EXPECT_EQ(it->text_offset, r.offset);
+        EXPECT_EQ(+it->value, r.value);
+        EXPECT_EQ(+it->text_offset, r.offset);
     }
     EXPECT_STREQ(menu_title(m), "Quorvane  Configuration  Utility                           Version 1.0");
     EXPECT_STREQ(menu_item_text(m, 1), "\x1B\x18\x19\x1A Select Function   ENTER Execute");
@@ -203,7 +203,7 @@ TEST(MenuLibrary, ConfigItemTextsHaveTheirFixedShape) {
     const char* t1 = menu_item_text(m, 1);
     EXPECT_STREQ(t1, "Quorvane Path C:\\45678901234567890123456789012345678901234567890123456789012");
     EXPECT_STREQ(t1 + 77, "  Set the path where Quorvane support files are stored.");
-    EXPECT_EQ(menu_item(m, 1)->text_offset, 0x09D3);
+    EXPECT_EQ(+menu_item(m, 1)->text_offset, 0x09D3);
     for (uint8_t i = 2; i <= 16; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(std::strlen(menu_item_text(m, i)), 76u);
@@ -232,7 +232,7 @@ TEST(MenuLibrary, SaveHeadBytesAreExact) {
     for (int i = 0; i < 38; ++i) EXPECT_EQ(p[i], expected[i]) << "SAVE byte " << i;
     EXPECT_STREQ(menu_item_text(m, 2), " Yes");
     EXPECT_STREQ(menu_item_text(m, 3), " No");
-    EXPECT_EQ(menu_item(m, 2)->text_offset, 0x0066);
+    EXPECT_EQ(+menu_item(m, 2)->text_offset, 0x0066);
 }
 
 }  // namespace
