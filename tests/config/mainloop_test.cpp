@@ -167,13 +167,46 @@ TEST_F(MainLoop, SaveErrorsShowTheirBoxAndCode) {
     };
     for (const Case& c : cases) {
         SetUp();
+        Bytes before = file();
         FaultyFiles faulty(c.step);
         files_install(&faulty);
         type({SAVE, YES});
         EXPECT_EQ(run(), c.code);
         EXPECT_EQ(row(13).substr(4, std::strlen(c.line1)), c.line1);
         EXPECT_TRUE(cursor_shown_at_row24_column1(machine));
+        EXPECT_EQ(faulty.open_handles, 0);
         files_install(nullptr);
+        EXPECT_EQ(file(), before);
+    }
+}
+
+// Catches a failing step of the start-up read shown with the wrong box or
+// code, or a failed close after a good read taken for an error.
+TEST_F(MainLoop, ReadFailuresAtStartShowTheirBox) {
+    struct Case {
+        FileStep step;
+        int code;
+        const char* line1;
+    };
+    const Case cases[] = {
+        {FileStep::open_read, 1, "Can't open QVANE.COM file."},
+        {FileStep::seek, 2, "Error reading QVANE.COM file."},
+        {FileStep::read, 2, "Error reading QVANE.COM file."},
+        {FileStep::short_read, 2, "Error reading QVANE.COM file."},
+        {FileStep::close, RAN_OUT_OF_KEYS, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Bytes before = file();
+        FaultyFiles faulty(c.step);
+        files_install(&faulty);
+        EXPECT_EQ(run(), c.code) << static_cast<int>(c.step);
+        if (c.line1 != nullptr) {
+            EXPECT_EQ(row(13).substr(4, std::strlen(c.line1)), c.line1);
+        }
+        EXPECT_EQ(faulty.open_handles, 0);
+        files_install(nullptr);
+        EXPECT_EQ(file(), before);
     }
 }
 

@@ -2,6 +2,7 @@
 // away, and the file errors that end a run with a box left on the screen.
 #include "tests/e2e/e2e_support.h"
 
+#include <csignal>
 #include <filesystem>
 
 using namespace e2e;
@@ -148,3 +149,23 @@ TEST_F(Run, ReadOnlyFileAtSaveLeavesTheOpenErrorBox) {
     expect_cursor_at_row24_column1_shown();
     EXPECT_EQ(read_target(), original);
 }
+
+// Catches a signal from outside, while a changed record is on the screen,
+// leaving the terminal in raw mode or writing the file: a hang-up must never
+// save, and neither must a termination or a crash.
+class RunSignalled : public Run, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RunSignalled, LeavesTerminalAndFileAlone) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    change_several_items();
+    ::kill(session_.pid(), GetParam());
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status));
+    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    EXPECT_TRUE(session_.cursor_visible());
+    EXPECT_EQ(read_target(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunSignalled, ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT));
