@@ -277,8 +277,7 @@ int cp437_from_unicode(char32_t character) {
     return -1;
 }
 
-std::size_t cp437_to_utf8(uint8_t byte, char* out) {
-    char32_t c = cp437_to_unicode[byte];
+std::size_t utf8_encode(char32_t c, char* out) {
     if (c < 0x80) {
         out[0] = static_cast<char>(c);
         return 1;
@@ -288,11 +287,20 @@ std::size_t cp437_to_utf8(uint8_t byte, char* out) {
         out[1] = static_cast<char>(0x80 | (c & 0x3F));
         return 2;
     }
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
 }
+
+std::size_t cp437_to_utf8(uint8_t byte, char* out) { return utf8_encode(cp437_to_unicode[byte], out); }
 
 namespace {
 

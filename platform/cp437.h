@@ -12,6 +12,10 @@ extern const char32_t cp437_to_unicode[256];
 // Characters 0x01-0x1F and 0x7F have none: a control is not a glyph.
 int cp437_from_unicode(char32_t character);
 
+// Writes the UTF-8 form of a Unicode character to out (at most 4 bytes);
+// returns the number of bytes written.
+std::size_t utf8_encode(char32_t character, char* out);
+
 // Appends the UTF-8 form of a code page 437 byte to out (at most 3 bytes);
 // returns the number of bytes written.
 std::size_t cp437_to_utf8(uint8_t byte, char* out);
