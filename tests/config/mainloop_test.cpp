@@ -76,7 +76,7 @@ TEST_F(MainLoop, EscAtOnceEndsWithoutAQuestion) {
 
 // Catches changes_made set by merely visiting the editor.
 TEST_F(MainLoop, VisitingTheEditorChangesNothing) {
-    type({KEY_ENTER, KEY_ESC, QUIT});
+    type({MODIFY, KEY_ESC, QUIT});
     EXPECT_EQ(run(), 0);
 }
 
