@@ -7,14 +7,6 @@
 
 namespace {
 
-std::string rep(const char* glyph, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += glyph;
-    }
-    return out;
-}
-
 // Keys of the expected screens below: the menu's attribute numbers 0 to 3,
 // and "." for cells left as the clear screen had them.
 constexpr const char* LEGEND = "0=1E 1=1F 2=70 3=71 .=8F";
@@ -31,16 +23,16 @@ TEST_F(MenuScreenTest, FrameKind3HasItsBlankColumnInside) {
     m->options |= OPT_TITLE | OPT_BOTTOM_DIVIDER;
     menu_show(m);
 
-    const std::string top = " ╔" + rep("═", 19) + "╗";
-    const std::string divider = " ╠" + rep("═", 19) + "╣";
-    const std::string item = " ║  Item   " + rep(".", 9) + " ║";
+    const std::string top = " ╔" + glyph_run("═", 19) + "╗";
+    const std::string divider = " ╠" + glyph_run("═", 19) + "╣";
+    const std::string item = " ║  Item   " + glyph_run(".", 9) + " ║";
     EXPECT_TRUE(screen_matches_text(
         screen(),
-        screen_text({top, " ║       Title       ║", divider, item, divider, " ║ Help!" + rep(" ", 13) + "║",
-                     " ╚" + rep("═", 19) + "╝"},
-                    {"." + rep("1", 21), ".11111111000001111111" "1", "." + rep("1", 21),
-                     ".11" + rep("2", 8) + rep("3", 9) + "11", "." + rep("1", 21),
-                     ".11" + rep("0", 17) + "11", "." + rep("1", 21)},
+        screen_text({top, " ║       Title       ║", divider, item, divider, " ║ Help!" + glyph_run(" ", 13) + "║",
+                     " ╚" + glyph_run("═", 19) + "╝"},
+                    {"." + glyph_run("1", 21), ".11111111000001111111" "1", "." + glyph_run("1", 21),
+                     ".11" + glyph_run("2", 8) + glyph_run("3", 9) + "11", "." + glyph_run("1", 21),
+                     ".11" + glyph_run("0", 17) + "11", "." + glyph_run("1", 21)},
                     LEGEND, '.')));
 }
 
@@ -59,7 +51,7 @@ TEST_F(MenuScreenTest, FrameKind4IsOnlyFilled) {
     EXPECT_TRUE(screen_matches_text(
         screen(),
         screen_text({"", "  ..........", "  .   Hi   .", "  . Go  ....", "  .........."},
-                    {"", ".." + rep("3", 10), "..3333003333", "..3222223333", ".." + rep("3", 10)},
+                    {"", ".." + glyph_run("3", 10), "..3333003333", "..3222223333", ".." + glyph_run("3", 10)},
                     LEGEND, '.')));
 }
 
@@ -76,15 +68,15 @@ TEST_F(MenuScreenTest, SideMarksPointersAndHotMark) {
     m->options2 |= OPT2_SIDE_MARKS;
     menu_show(m);
 
-    const std::string side = "│" + rep(" ", 29) + "│";
+    const std::string side = "│" + glyph_run(" ", 29) + "│";
     EXPECT_TRUE(screen_matches_text(
         screen(),
-        screen_text({"┌" + rep("─", 29) + "┐", "│ ►Percent ◄" + rep(" ", 18) + "│",
-                     "│ «Second  »" + rep(" ", 18) + "│", "│ «Fixed   »" + rep(" ", 18) + "│", side,
-                     "│ Help one" + rep(" ", 20) + "│", "└" + rep("─", 29) + "┘"},
-                    {rep("1", 31), "113" + rep("2", 8) + "3" + rep("1", 19),
-                     "1110" + rep("1", 27), "11" + rep("0", 10) + rep("1", 19), rep("1", 31),
-                     "11" + rep("0", 27) + "11", rep("1", 31)},
+        screen_text({"┌" + glyph_run("─", 29) + "┐", "│ ►Percent ◄" + glyph_run(" ", 18) + "│",
+                     "│ «Second  »" + glyph_run(" ", 18) + "│", "│ «Fixed   »" + glyph_run(" ", 18) + "│", side,
+                     "│ Help one" + glyph_run(" ", 20) + "│", "└" + glyph_run("─", 29) + "┘"},
+                    {glyph_run("1", 31), "113" + glyph_run("2", 8) + "3" + glyph_run("1", 19),
+                     "1110" + glyph_run("1", 27), "11" + glyph_run("0", 10) + glyph_run("1", 19), glyph_run("1", 31),
+                     "11" + glyph_run("0", 27) + "11", glyph_run("1", 31)},
                     LEGEND, '.')));
 }
 
@@ -100,14 +92,14 @@ TEST_F(MenuScreenTest, PointersLiteralTextAndNoHelp) {
     m->options |= OPT_POINTERS | OPT_LITERAL | OPT_NO_HELP;
     menu_show(m);
 
-    const std::string side = "│" + rep(" ", 29) + "│";
+    const std::string side = "│" + glyph_run(" ", 29) + "│";
     EXPECT_TRUE(screen_matches_text(
         screen(),
-        screen_text({"┌" + rep("─", 29) + "┐", "│ ►%Percent◄" + rep(" ", 18) + "│",
-                     "│  Second" + rep(" ", 21) + "│", "│  Fixed" + rep(" ", 22) + "│", side, side,
-                     "└" + rep("─", 29) + "┘"},
-                    {rep("1", 31), "113" + rep("2", 8) + "3" + rep("1", 19), rep("1", 31),
-                     "11" + rep("0", 10) + rep("1", 19), rep("1", 31), rep("1", 31), rep("1", 31)},
+        screen_text({"┌" + glyph_run("─", 29) + "┐", "│ ►%Percent◄" + glyph_run(" ", 18) + "│",
+                     "│  Second" + glyph_run(" ", 21) + "│", "│  Fixed" + glyph_run(" ", 22) + "│", side, side,
+                     "└" + glyph_run("─", 29) + "┘"},
+                    {glyph_run("1", 31), "113" + glyph_run("2", 8) + "3" + glyph_run("1", 19), glyph_run("1", 31),
+                     "11" + glyph_run("0", 10) + glyph_run("1", 19), glyph_run("1", 31), glyph_run("1", 31), glyph_run("1", 31)},
                     LEGEND, '.')));
     EXPECT_EQ(video_state.attribute, MENU_ATTR_0);
 }
@@ -131,13 +123,13 @@ TEST_F(MenuScreenTest, KeyHelpAndLogo) {
         "  ▀                      (tm)  ",
     };
     for (int row = 1; row <= 6; ++row) {
-        EXPECT_EQ(screen_row_text(screen(), row), rep(" ", 49) + logo[row - 1]) << "row " << row;
+        EXPECT_EQ(screen_row_text(screen(), row), glyph_run(" ", 49) + logo[row - 1]) << "row " << row;
         EXPECT_EQ(attr_at(row, 49), CLEARED_ATTR);
         for (int column = 50; column <= 80; ++column) {
             EXPECT_EQ(attr_at(row, column), MENU_ATTR_0) << row << "," << column;
         }
     }
-    EXPECT_EQ(screen_row_text(screen(), 24), rep("─", 80));
+    EXPECT_EQ(screen_row_text(screen(), 24), glyph_run("─", 80));
     EXPECT_EQ(screen_row_text(screen(), 25),
               " ARROWS point to an item     ENTER selects an item       F1 help     ESC cancel ");
     for (int column = 1; column <= 80; ++column) {
@@ -157,7 +149,7 @@ TEST_F(MenuScreenTest, EmptyHelpLeavesThePreviousHelp) {
     machine.push_keys({KEY_DOWN, KEY_ESC});
     EXPECT_EQ(menu_run(m), 0);
     EXPECT_EQ(m->current, 2);
-    EXPECT_EQ(screen_row_text(screen(), 6), "│ First help" + rep(" ", 18) + "│" + rep(" ", 49));
+    EXPECT_EQ(screen_row_text(screen(), 6), "│ First help" + glyph_run(" ", 18) + "│" + glyph_run(" ", 49));
     EXPECT_EQ(attr_at(3, 4), MENU_ATTR_2);
     EXPECT_EQ(attr_at(2, 4), MENU_ATTR_1);
 }
@@ -168,13 +160,13 @@ TEST_F(MenuScreenTest, TitleThatDoesNotFitIsLeftOut) {
     TestMenu fits{1, 1, 10, 4, "ABCDEFGHIJ", {{0, 2, 3, 3, 0, ""}}};
     fits.menu()->options |= OPT_TITLE;
     menu_show(fits.menu());
-    EXPECT_EQ(screen_row_text(screen(), 2), "│ABCDEFGHIJ" + rep(" ", 69));  // over the right side
+    EXPECT_EQ(screen_row_text(screen(), 2), "│ABCDEFGHIJ" + glyph_run(" ", 69));  // over the right side
 
     vid_reset_screen();
     TestMenu too_long{1, 1, 10, 4, "ABCDEFGHIJK", {{0, 2, 3, 3, 0, ""}}};
     too_long.menu()->options |= OPT_TITLE;
     menu_show(too_long.menu());
-    EXPECT_EQ(screen_row_text(screen(), 2), "│" + rep(" ", 9) + "│" + rep(" ", 69));
+    EXPECT_EQ(screen_row_text(screen(), 2), "│" + glyph_run(" ", 9) + "│" + glyph_run(" ", 69));
 }
 
 // Catches a menu that leaves its own bank in force, or draws item 0.

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::string rep(const char* glyph, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += glyph;
-    }
-    return out;
-}
-
 // Colour set, bank 0: numbers 0, 1, 2, 3 are 0E, 03, 70, 8E.  "#" cells
 // (07) are what was there before.
 constexpr const char* LEGEND = "0=0E 1=03 2=70 3=8E #=07";
@@ -37,13 +29,13 @@ TEST_F(BoxTest, FramedAndFilledBox) {
     box_draw(10, 5, 30, 9, 1, 2, 0x20, BOX_SINGLE);
     const std::string pad(9, ' ');
     const std::string keys(9, '#');
-    const std::string inner = pad + "│" + rep(" ", 19) + "│";
+    const std::string inner = pad + "│" + glyph_run(" ", 19) + "│";
     EXPECT_TRUE(screen_matches_text(
-        screen(), screen_text({"", "", "", "", pad + "┌" + rep("─", 19) + "┐", inner, inner, inner,
-                               pad + "└" + rep("─", 19) + "┘"},
-                              {"", "", "", "", keys + rep("1", 21), keys + "1" + rep("2", 19) + "1",
-                               keys + "1" + rep("2", 19) + "1", keys + "1" + rep("2", 19) + "1",
-                               keys + rep("1", 21)},
+        screen(), screen_text({"", "", "", "", pad + "┌" + glyph_run("─", 19) + "┐", inner, inner, inner,
+                               pad + "└" + glyph_run("─", 19) + "┘"},
+                              {"", "", "", "", keys + glyph_run("1", 21), keys + "1" + glyph_run("2", 19) + "1",
+                               keys + "1" + glyph_run("2", 19) + "1", keys + "1" + glyph_run("2", 19) + "1",
+                               keys + glyph_run("1", 21)},
                               LEGEND, '#')));
     EXPECT_EQ(video_state.attribute_number, 1);
     EXPECT_EQ(video_state.attribute, 0x03);
@@ -86,7 +78,7 @@ TEST_F(BoxTest, Dividers) {
     box_divider(1, 3, 5, 1, BOX_SOLID);
     box_divider(1, 4, 5, 7, BOX_SOLID);  // any non-zero choice is the top edge
     box_divider(1, 5, 5, 1, BOX_DOUBLE);
-    EXPECT_EQ(screen_row_text(screen(), 1), " ├" + rep("─", 76) + "┤ ");
+    EXPECT_EQ(screen_row_text(screen(), 1), " ├" + glyph_run("─", 76) + "┤ ");
     EXPECT_EQ(screen_row_text(screen(), 2).substr(0, 15), "█▄▄▄█");
     EXPECT_EQ(screen_row_text(screen(), 3).substr(0, 15), "█▀▀▀█");
     EXPECT_EQ(screen_row_text(screen(), 4).substr(0, 15), "█▀▀▀█");
@@ -110,7 +102,7 @@ TEST_F(BoxTest, BoxInTheLastCellLeavesThePositionPastThePage) {
     const std::string before = screen_dump(screen());
     vid_write_char('X');
     EXPECT_EQ(screen_dump(screen()), before);
-    EXPECT_EQ(screen_row_text(screen(), 25).substr(69), "└" + rep("─", 9) + "┘");
+    EXPECT_EQ(screen_row_text(screen(), 25).substr(69), "└" + glyph_run("─", 9) + "┘");
 }
 
 // Catches writes made in another order or with extra moves: with the

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::string rep(const char* glyph, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += glyph;
-    }
-    return out;
-}
-
 class ScriptTest : public HeadlessScreenTest {
 protected:
     void SetUp() override {
@@ -57,7 +49,7 @@ TEST_F(ScriptTest, ZeroCountsWriteNothing) {
 // following text writes over the run from its first cell.
 TEST_F(ScriptTest, RepeatDoesNotMove) {
     run({0x41, 50, 0x9F, 0x20, 0x01, 'A', 'B', 0x00, 0x00});
-    EXPECT_EQ(row(1), rep("#", 49) + "AB" + rep(" ", 29));
+    EXPECT_EQ(row(1), glyph_run("#", 49) + "AB" + glyph_run(" ", 29));
     expect_at(1, 52);
 }
 
@@ -65,14 +57,14 @@ TEST_F(ScriptTest, RepeatDoesNotMove) {
 // to the next row.
 TEST_F(ScriptTest, PadMovesOnAndWrapsToTheNextRow) {
     run({0x43, 75, 0x05, 10, '-', 0x01, 'Z', 0x00, 0x00});
-    EXPECT_EQ(row(3), rep("#", 74) + "------");
-    EXPECT_EQ(row(4), "----Z" + rep("#", 75));
+    EXPECT_EQ(row(3), glyph_run("#", 74) + "------");
+    EXPECT_EQ(row(4), "----Z" + glyph_run("#", 75));
 
     // 80 blanks from column 1 fill exactly one row.
     run({0x46, 1, 0x05, 80, ' ', 0x00});
     expect_at(7, 1);
-    EXPECT_EQ(row(6), rep(" ", 80));
-    EXPECT_EQ(row(7), rep("#", 80));
+    EXPECT_EQ(row(6), glyph_run(" ", 80));
+    EXPECT_EQ(row(7), glyph_run("#", 80));
 }
 
 // Catches a pad whose new column is kept in a byte: 200 cells from column
@@ -80,21 +72,21 @@ TEST_F(ScriptTest, PadMovesOnAndWrapsToTheNextRow) {
 TEST_F(ScriptTest, LongPadFromTheLastColumn) {
     run({0x41, 80, 0x05, 200, '.', 0x00});
     expect_at(4, 40);
-    EXPECT_EQ(row(1), rep("#", 79) + ".");
-    EXPECT_EQ(row(3), rep(".", 80));
-    EXPECT_EQ(row(4), rep(".", 39) + rep("#", 41));
+    EXPECT_EQ(row(1), glyph_run("#", 79) + ".");
+    EXPECT_EQ(row(3), glyph_run(".", 80));
+    EXPECT_EQ(row(4), glyph_run(".", 39) + glyph_run("#", 41));
 }
 
 // Catches a pad on the last row that is cut short or refused, and later
 // writes past the end of the page.
 TEST_F(ScriptTest, PadOfTheLastRowEndsThePage) {
     run({0x59, 1, 0x05, 80, '=', 0x01, 'L', 'O', 'S', 'T', 0x00, 0x02, '!', 0x00});
-    EXPECT_EQ(row(25), rep("=", 80));
+    EXPECT_EQ(row(25), glyph_run("=", 80));
     EXPECT_EQ(video_state.output_offset, 4000);
     expect_at(26, 1);
     // A run that would pass the end is refused whole; the pad still moves.
     run({0x59, 70, 0x05, 12, '*', 0x00});
-    EXPECT_EQ(row(25), rep("=", 80));
+    EXPECT_EQ(row(25), glyph_run("=", 80));
     expect_at(26, 2);
 }
 
@@ -147,8 +139,8 @@ TEST_F(ScriptTest, MockUpScriptBeginning) {
     script.insert(script.end(), 6, 0xC4);
     script.insert(script.end(), {0xBF, 0x00, 0x00});
     run(script);
-    EXPECT_EQ(row(1), rep("#", 7) + "       MAIN SCREEN       " + rep("#", 48));
-    EXPECT_EQ(row(2), rep("#", 7) + "┌" + rep("─", 16) + "┬" + rep("─", 6) + "┐" + rep("#", 48));
+    EXPECT_EQ(row(1), glyph_run("#", 7) + "       MAIN SCREEN       " + glyph_run("#", 48));
+    EXPECT_EQ(row(2), glyph_run("#", 7) + "┌" + glyph_run("─", 16) + "┬" + glyph_run("─", 6) + "┐" + glyph_run("#", 48));
     EXPECT_EQ(screen_row_attributes(screen(), 1).substr(7 * 3, 25 * 3 - 1),
               [] {
                   std::string s = "03";
@@ -165,7 +157,7 @@ TEST_F(ScriptTest, MockUpScriptBeginning) {
     legend.insert(legend.end(), line.begin(), line.end());
     legend.insert(legend.end(), {0x00, 0x05, 0x0B, 0x20, 0x01, 'N', 0x00, 0x00});
     run(legend);
-    EXPECT_EQ(row(14), line + rep(" ", 11));
+    EXPECT_EQ(row(14), line + glyph_run(" ", 11));
     EXPECT_EQ(row(15).substr(0, 2), "N#");
 }
 

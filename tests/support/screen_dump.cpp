@@ -318,3 +318,9 @@ std::string screen_text(std::initializer_list<std::string_view> glyph_rows,
 void expect_screen(const uint8_t* buffer, const char* golden_name) {
     EXPECT_TRUE(screen_matches_golden(buffer, golden_name));
 }
+
+std::string glyph_run(const char* glyph, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += glyph;
+    return out;
+}

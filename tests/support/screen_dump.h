@@ -42,6 +42,9 @@ std::string screen_text(std::initializer_list<std::string_view> glyph_rows,
                         std::initializer_list<std::string_view> key_rows, std::string_view legend,
                         char pad_key);
 
+// n copies of one glyph (UTF-8), for writing expected rows.
+std::string glyph_run(const char* glyph, int n);
+
 // Compares a buffer with a golden-format text.
 ::testing::AssertionResult screen_matches_text(const uint8_t* buffer, std::string_view expected);
 
