@@ -6,7 +6,9 @@
 // before the terminal changes: the saved termios and the exact bytes that
 // give the terminal back.  They only write() those bytes, call tcsetattr()
 // and set flags; repainting after SIGCONT or SIGWINCH happens in the key
-// wait, woken through a pipe.
+// wait.  Those two signals are blocked except inside the key wait's ppoll(),
+// so a flag set by their handlers is never missed and the wait needs no
+// wake-up pipe.
 #include "platform/terminal/terminal.h"
 
 #include <errno.h>
@@ -51,7 +53,6 @@ char restore_bytes[64];
 std::size_t restore_length = 0;
 char leave_bytes[96];
 std::size_t leave_length = 0;
-int wake_pipe[2] = {-1, -1};
 
 const int terminating_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 const int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -75,14 +76,6 @@ void give_terminal_back(bool leaving) {
     if (leaving) write_all(TERMINAL_OUT, leave_bytes, leave_length);
     else write_all(TERMINAL_OUT, restore_bytes, restore_length);
     tcsetattr(TERMINAL_IN, TCSADRAIN, &saved_modes);
-}
-
-void wake_key_wait() {
-    if (wake_pipe[1] >= 0) {
-        char byte = 1;
-        ssize_t ignored = write(wake_pipe[1], &byte, 1);
-        (void)ignored;
-    }
 }
 
 // The terminal is given back, then the signal's own action runs (the
@@ -116,7 +109,6 @@ void on_stop(int) {
         terminal_changed = 1;
     }
     repaint_wanted = 1;
-    wake_key_wait();
     errno = saved_errno;
 }
 
@@ -126,14 +118,12 @@ void on_continue(int) {
     // the modes meanwhile.
     if (terminal_changed) tcsetattr(TERMINAL_IN, TCSADRAIN, &raw_modes);
     repaint_wanted = 1;
-    wake_key_wait();
     errno = saved_errno;
 }
 
 void on_resize(int) {
     int saved_errno = errno;
     repaint_wanted = 1;
-    wake_key_wait();
     errno = saved_errno;
 }
 
@@ -293,19 +283,18 @@ public:
             pump();
             if (!keys_.empty()) return;
             show_frame();
-            pollfd waits[2] = {{TERMINAL_IN, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+            pollfd wait = {TERMINAL_IN, POLLIN, 0};
             int64_t deadline = keys_.deadline();
-            int timeout = -1;
+            timespec timeout{};
             if (deadline >= 0) {
                 int64_t left = deadline - now_ms();
-                timeout = left < 0 ? 0 : static_cast<int>(left) + 1;
+                if (left < 0) left = 0;
+                timeout.tv_sec = static_cast<time_t>(left / 1000);
+                timeout.tv_nsec = static_cast<long>(left % 1000 * 1000000 + 999999);
             }
-            poll(waits, 2, timeout);
-            if (waits[1].revents & POLLIN) {
-                char drain[64];
-                while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-                }
-            }
+            // A resize or a continue while waiting ends the wait (EINTR);
+            // one that came before is still pending and ends it at once.
+            ppoll(&wait, 1, deadline >= 0 ? &timeout : nullptr, &wait_mask_);
         }
     }
 
@@ -365,12 +354,13 @@ private:
         raw_modes.c_cc[VMIN] = 1;
         raw_modes.c_cc[VTIME] = 0;
 
-        if (pipe(wake_pipe) == 0) {
-            for (int fd : wake_pipe) {
-                fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-                fcntl(fd, F_SETFD, FD_CLOEXEC);
-            }
-        }
+        sigset_t wakers;
+        sigemptyset(&wakers);
+        sigaddset(&wakers, SIGWINCH);
+        sigaddset(&wakers, SIGCONT);
+        sigprocmask(SIG_BLOCK, &wakers, &wait_mask_);
+        sigdelset(&wait_mask_, SIGWINCH);
+        sigdelset(&wait_mask_, SIGCONT);
         for (int s : terminating_signals) install_handler(s, on_fatal_signal);
         for (int s : crash_signals) install_handler(s, on_fatal_signal);
         install_handler(SIGTSTP, on_stop);
@@ -480,6 +470,7 @@ private:
     TermCaps caps_;
     TermRenderer renderer_;
     KeyDecoder keys_;
+    sigset_t wait_mask_{};  // the signal mask inside the key wait
 };
 
 TerminalPlatform* the_platform() {

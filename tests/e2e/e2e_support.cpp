@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -140,30 +139,26 @@ void Program::start_at_main_menu(bool no_colour) {
 }
 
 bool Program::wait_until(const std::function<bool()>& done, int timeout_ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        // Reads what the program writes; returns after a short silence.
-        session_.wait_quiet(20, 200);
-    }
+    if (done()) return true;
+    // Once the program is back in its key wait with nothing pending, the
+    // screen will not change by itself: the answer is final.
+    session_.wait_idle(timeout_ms);
+    return done();
 }
 
 void Program::expect_text(const std::string& text) {
     EXPECT_TRUE(session_.wait_for_text(text)) << "never shown: " << text;
     // The rest of the frame that brought it.
-    session_.wait_quiet(20);
+    session_.wait_idle();
 }
 
 void Program::expect_gone(const std::string& text) {
     EXPECT_TRUE(wait_until([&] { return !session_.screen_contains(text); })) << "still shown: " << text;
-    session_.wait_quiet(20);
 }
 
 void Program::expect_row(int row, const std::string& text) {
     EXPECT_TRUE(wait_until([&] { return row_text(row) == text; }))
         << "row " << row << "\n  shows: [" << row_text(row) << "]\n  wants: [" << text << "]";
-    session_.wait_quiet(20);
 }
 
 int Program::exit_code() {

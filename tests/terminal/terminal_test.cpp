@@ -34,7 +34,7 @@ VtOptions demo(const std::string& term, bool no_colour = false) {
 void start_demo(VtSession& session, const VtOptions& options) {
     ASSERT_TRUE(session.start(options));
     ASSERT_TRUE(session.wait_for_text("READY"));
-    ASSERT_TRUE(session.wait_quiet());
+    ASSERT_TRUE(session.wait_idle());
 }
 
 // Catches swapped red and blue, lost bright colours, wrong backgrounds, a
@@ -164,7 +164,7 @@ TEST(TerminalKeys, KeysReachTheProgramAsKeyWords) {
         std::size_t before = s.bytes_written();
         s.send(t.bytes);
         EXPECT_TRUE(s.wait_for_text(t.shown)) << t.shown;
-        EXPECT_TRUE(s.wait_quiet());
+        EXPECT_TRUE(s.wait_idle());
         EXPECT_LT(s.bytes_written() - before, 60u) << "only row 25 changed";
     }
 }
@@ -175,11 +175,11 @@ TEST(TerminalKeys, CursorHidesAndTurnsToABlock) {
     start_demo(s, demo("xterm-256color"));
     s.send("h");
     ASSERT_TRUE(s.wait_for_text("KEY 2368"));
-    ASSERT_TRUE(s.wait_quiet());
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_FALSE(s.cursor_visible());
     s.send("b");
     ASSERT_TRUE(s.wait_for_text("KEY 3062"));
-    ASSERT_TRUE(s.wait_quiet());
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_TRUE(s.cursor_visible());
     EXPECT_EQ(s.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
 }
@@ -265,7 +265,7 @@ TEST(TerminalLifecycle, SmallTerminalShowsWhatSizeIsNeeded) {
     EXPECT_FALSE(s.screen_contains("READY"));
     s.resize(25, 80);
     ASSERT_TRUE(s.wait_for_text("READY"));
-    ASSERT_TRUE(s.wait_quiet());
+    ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.cell(10, 10).cp437, 0xCD);
 }
 

@@ -28,6 +28,57 @@ int64_t now_ms() {
     return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// What /proc tells of a process: whether it is blocked in poll() without a
+// deadline, and how many bytes it has read and written through read/write.
+struct ProcessIo {
+    bool in_endless_poll = false;
+    long long read = 0;
+    long long written = 0;
+};
+
+bool read_proc(pid_t pid, const char* what, char* text, std::size_t size) {
+    std::string path = "/proc/" + std::to_string(pid) + "/" + what;
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    ssize_t got = read(fd, text, size - 1);
+    close(fd);
+    if (got <= 0) return false;
+    text[got] = 0;
+    return true;
+}
+
+bool read_io_counts(pid_t pid, ProcessIo* io) {
+    char text[512];
+    if (!read_proc(pid, "io", text, sizeof text)) return false;
+    const char* rchar = std::strstr(text, "rchar:");
+    const char* wchar = std::strstr(text, "wchar:");
+    if (rchar == nullptr || wchar == nullptr) return false;
+    io->read = std::atoll(rchar + 6);
+    io->written = std::atoll(wchar + 6);
+    return true;
+}
+
+bool process_io(pid_t pid, ProcessIo* io) {
+    if (!read_io_counts(pid, io)) return false;
+    // "7 fds nfds timeout ..." for poll, "271 fds nfds tmo_p ..." for ppoll,
+    // "running" when it is not in a system call.  The kernel refuses the
+    // read (EAGAIN) when the process changes state meanwhile: not waiting.
+    char text[512];
+    if (!read_proc(pid, "syscall", text, sizeof text)) return true;
+    char* rest = nullptr;
+    long number = std::strtol(text, &rest, 10);
+    if (rest == text) return true;
+    unsigned long long args[3] = {};
+    for (unsigned long long& a : args) a = std::strtoull(rest, &rest, 16);
+    bool endless = (number == 7 && static_cast<int>(args[2]) < 0) || (number == 271 && args[2] == 0);
+    // The counts belong to this wait only if nothing was read or written
+    // between the two looks.
+    ProcessIo after;
+    if (!read_io_counts(pid, &after)) return false;
+    io->in_endless_poll = endless && after.read == io->read && after.written == io->written;
+    return true;
+}
+
 void append_utf8(std::string& out, char32_t c) {
     char bytes[4];
     out.append(bytes, utf8_encode(c, bytes));
@@ -101,12 +152,17 @@ bool VtSession::start(const VtOptions& options) {
     // in its own foreground process group, so that the program can be
     // stopped (a group without a parent in its session would ignore
     // SIGTSTP), and ends as the program ended.
+    // The shell tells the test the job's pid and the tty modes it read
+    // before the job existed, so "as before" never means "as the program
+    // had already made them".
     int pid_pipe[2];
     if (pipe(pid_pipe) != 0) return false;
     shell_ = forkpty(&master_, nullptr, &modes, &size);
     if (shell_ < 0) return false;
     if (shell_ == 0) {
         close(pid_pipe[0]);
+        termios before{};
+        tcgetattr(0, &before);
         // Tests end programs with SIGQUIT and SIGABRT: no core files.
         rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
@@ -132,7 +188,10 @@ bool VtSession::start(const VtOptions& options) {
             _exit(127);
         }
         setpgid(job, job);
-        ssize_t ignored = write(pid_pipe[1], &job, sizeof job);
+        char report[sizeof job + sizeof before];
+        std::memcpy(report, &job, sizeof job);
+        std::memcpy(report + sizeof job, &before, sizeof before);
+        ssize_t ignored = write(pid_pipe[1], report, sizeof report);
         (void)ignored;
         close(pid_pipe[1]);
         for (;;) {
@@ -150,10 +209,18 @@ bool VtSession::start(const VtOptions& options) {
         }
     }
     close(pid_pipe[1]);
-    if (read(pid_pipe[0], &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) pid_ = -1;
+    char report[sizeof pid_ + sizeof initial_];
+    std::size_t got = 0;
+    while (got < sizeof report) {
+        ssize_t r = read(pid_pipe[0], report + got, sizeof report - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
     close(pid_pipe[0]);
-    if (pid_ < 0) return false;
-    tcgetattr(master_, &initial_);
+    if (got != sizeof report) return false;
+    std::memcpy(&pid_, report, sizeof pid_);
+    std::memcpy(&initial_, report + sizeof pid_, sizeof initial_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     return true;
 }
@@ -186,6 +253,7 @@ void VtSession::send(const std::string& bytes) {
             return;
         }
         done += static_cast<std::size_t>(w);
+        sent_ += static_cast<std::size_t>(w);
     }
 }
 
@@ -207,12 +275,42 @@ bool VtSession::wait_for_text(const std::string& text, int timeout_ms) {
     }
 }
 
-bool VtSession::wait_quiet(int quiet_ms, int timeout_ms) {
-    int64_t end = now_ms() + timeout_ms;
-    while (now_ms() < end) {
-        if (!pump(quiet_ms)) return true;
+bool VtSession::check_exit() {
+    if (!reaped_) {
+        int status = 0;
+        if (waitpid(shell_, &status, WNOHANG) == shell_) {
+            reaped_ = true;
+            status_ = status;
+        }
     }
-    return false;
+    return reaped_;
+}
+
+bool VtSession::wait_idle(int timeout_ms) {
+    int64_t end = now_ms() + timeout_ms;
+    for (;;) {
+        while (pump(0)) {
+        }
+        ProcessIo io;
+        if (check_exit() || !process_io(pid_, &io)) return false;
+        // Reads of files (terminfo, the target) only make the count larger,
+        // so "read at least what was sent" holds once the keys are taken.
+        bool keys_taken = idle_read_ < 0 || io.read - idle_read_ >= static_cast<long long>(sent_ - idle_sent_);
+        if (io.in_endless_poll && keys_taken) {
+            // Written before it began to wait, but the pty hands it over
+            // a moment later: wait until every byte it wrote is here.
+            // (Output processing may add bytes, never drop them.)
+            while (static_cast<long long>(output_.size()) < io.written) {
+                if (now_ms() >= end) return false;
+                pump(10);
+            }
+            idle_read_ = io.read;
+            idle_sent_ = sent_;
+            return true;
+        }
+        if (now_ms() >= end) return false;
+        pump(2);
+    }
 }
 
 bool VtSession::wait_exit(int* status, int timeout_ms) {

@@ -2,7 +2,9 @@
 // libvterm, a real terminal emulator, so that tests see what a person would:
 // cells (glyph and attributes), the cursor, and the tty modes left behind.
 //
-// Every wait polls the pty with a deadline; none sleeps blindly.
+// Every wait is for a fact (a text on the screen, the program back in its key
+// wait with every byte it wrote shown, its end), polling the pty with a
+// deadline that only bounds a failure; none waits for a quiet time.
 #pragma once
 
 #include <sys/types.h>
@@ -48,8 +50,10 @@ public:
     void send(const std::string& bytes);
     // Waits until the text appears anywhere on the screen (UTF-8).
     bool wait_for_text(const std::string& text, int timeout_ms = 5000);
-    // Waits until the program has written nothing for quiet_ms.
-    bool wait_quiet(int quiet_ms = 100, int timeout_ms = 5000);
+    // Waits until the program sits in its key wait with nothing pending: it
+    // has read every byte sent to it, has no Esc sequence waiting to settle,
+    // and everything it wrote is on the screen.  False when it ended first.
+    bool wait_idle(int timeout_ms = 5000);
     // Waits for the program to end; the status is as waitpid gives it.
     // Output written before the end is shown.
     bool wait_exit(int* status, int timeout_ms = 5000);
@@ -73,6 +77,7 @@ public:
 
 private:
     bool pump(int timeout_ms);  // reads what is there; false when nothing came
+    bool check_exit();          // reaps the program's shell if it has ended
     static int on_settermprop(int prop, void* value, void* user);
 
     struct Impl;
@@ -83,6 +88,10 @@ private:
     bool reaped_ = false;
     int status_ = 0;
     std::string output_;
+    std::size_t sent_ = 0;
+    // At the last idle moment: bytes sent, and bytes the program had read.
+    std::size_t idle_sent_ = 0;
+    long long idle_read_ = -1;  // -1: not idle yet
     termios initial_{};
     bool cursor_visible_ = true;
     int cursor_shape_ = 1;
