@@ -302,6 +302,31 @@ std::size_t utf8_encode(char32_t c, char* out) {
 
 std::size_t cp437_to_utf8(uint8_t byte, char* out) { return utf8_encode(cp437_to_unicode[byte], out); }
 
+std::size_t utf8_decode(const uint8_t* s, std::size_t count, char32_t* out) {
+    *out = UTF8_INVALID;
+    if (count == 0) return 0;
+    uint8_t b = s[0];
+    if (b < 0x80) {
+        *out = b;
+        return 1;
+    }
+    std::size_t n;
+    char32_t c;
+    if ((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1Fu; }
+    else if ((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0Fu; }
+    else if ((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07u; }
+    else return 1;  // a stray continuation byte or no lead byte at all
+    for (std::size_t i = 1; i < n; ++i) {
+        if (i >= count) return 0;
+        if ((s[i] & 0xC0) != 0x80) return i;  // the byte at i starts afresh
+        c = (c << 6) | (s[i] & 0x3Fu);
+    }
+    static const char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return n;
+    *out = c;
+    return n;
+}
+
 namespace {
 
 bool locale_is_utf8() {
@@ -319,35 +344,13 @@ bool locale_is_utf8() {
     return utf8;
 }
 
-// Decodes one UTF-8 character; returns its length, or 0 when malformed.
-std::size_t decode_utf8(const unsigned char* s, char32_t* out) {
-    unsigned char b = s[0];
-    if (b < 0x80) {
-        *out = b;
-        return 1;
-    }
-    std::size_t n;
-    char32_t c;
-    if ((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1F; }
-    else if ((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0F; }
-    else if ((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07; }
-    else return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((s[i] & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (s[i] & 0x3F);
-    }
-    static const char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < smallest[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    *out = c;
-    return n;
-}
-
 }  // namespace
 
 bool cp437_from_host_text(const char* text, char* out, std::size_t capacity) {
     if (capacity == 0) return false;
     std::size_t written = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = s + std::strlen(text);
     bool utf8 = locale_is_utf8();
     while (*s != 0 && written + 1 < capacity) {
         if (!utf8) {
@@ -355,8 +358,8 @@ bool cp437_from_host_text(const char* text, char* out, std::size_t capacity) {
             continue;
         }
         char32_t c = 0;
-        std::size_t n = decode_utf8(s, &c);
-        if (n == 0) return false;
+        std::size_t n = utf8_decode(s, static_cast<std::size_t>(end - s), &c);
+        if (n == 0 || c == UTF8_INVALID) return false;
         int byte = c < 0x80 ? static_cast<int>(c) : cp437_from_unicode(c);
         if (byte < 0) return false;
         out[written++] = static_cast<char>(byte);

@@ -16,6 +16,14 @@ int cp437_from_unicode(char32_t character);
 // returns the number of bytes written.
 std::size_t utf8_encode(char32_t character, char* out);
 
+// Decodes the UTF-8 character at the front of bytes[0, count).  Returns the
+// bytes it takes, with *out the character or UTF8_INVALID when they are no
+// character (overlong, a surrogate, beyond U+10FFFF, a stray or missing
+// continuation byte: the bytes up to the next one that may start a
+// character); returns 0 when count is too short to tell (a valid start).
+inline constexpr char32_t UTF8_INVALID = 0xFFFFFFFF;
+std::size_t utf8_decode(const uint8_t* bytes, std::size_t count, char32_t* out);
+
 // Appends the UTF-8 form of a code page 437 byte to out (at most 3 bytes);
 // returns the number of bytes written.
 std::size_t cp437_to_utf8(uint8_t byte, char* out);

@@ -230,6 +230,9 @@ enum Parse { INCOMPLETE = -1 };
 // bytes used, or INCOMPLETE.
 int parse_sequence(const uint8_t* p, std::size_t n, bool ss3, uint16_t* key) {
     *key = 0;
+    if (!ss3 && n >= 1 && p[0] == 'M') {  // X10 mouse report: M and three raw bytes
+        return n < 4 ? INCOMPLETE : 4;
+    }
     if (!ss3 && n >= 1 && p[0] == '[') {  // Linux console F1 to F5: ESC [ [ A..E
         if (n < 2) return INCOMPLETE;
         if (p[1] >= 'A' && p[1] <= 'E') *key = static_cast<uint16_t>(K_F1 + ((p[1] - 'A') << 8));
@@ -291,18 +294,19 @@ int parse_sequence(const uint8_t* p, std::size_t n, bool ss3, uint16_t* key) {
     return INCOMPLETE;
 }
 
-std::size_t utf8_length(uint8_t lead) {
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 0;
+// Esc and the second byte of a control string's introducer: OSC, DCS, SOS,
+// PM, APC.  Their contents (colour answers, status reports) are no keys.
+bool starts_string(uint8_t second) {
+    return second == ']' || second == 'P' || second == 'X' || second == '^' || second == '_';
 }
 
 // Decodes one key from the front of p.  Returns the bytes used (the key may
 // be 0: bytes that are no key), or INCOMPLETE.  settle: no more bytes will
-// come for this sequence, so take the shorter reading.
-int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key) {
+// come for this sequence, so take the shorter reading.  *string: the bytes
+// used open a control string, to be passed over up to its end.
+int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key, bool* string) {
     *key = 0;
+    *string = false;
     uint8_t b = p[0];
     if (b == 0x1B) {
         if (n == 1) {
@@ -311,6 +315,10 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key) {
             return 1;
         }
         uint8_t next = p[1];
+        if (starts_string(next)) {
+            *string = true;
+            return 2;
+        }
         if (next == '[' || next == 'O') {
             int used = parse_sequence(p + 2, n - 2, next == 'O', key);
             if (used != INCOMPLETE) return used + 2;
@@ -330,7 +338,7 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key) {
                 return 1;
             }
             if (p[2] == '[' || p[2] == 'O') {
-                int used = parse_key(p + 1, n - 1, settle, key);
+                int used = parse_key(p + 1, n - 1, settle, key, string);
                 if (used == INCOMPLETE) return INCOMPLETE;
                 if (*key != 0) *key = key_with_modifiers(*key, KEYMOD_ALT);
                 return used + 1;
@@ -350,16 +358,15 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key) {
         *key = key_of_byte(b);
         return 1;
     }
-    std::size_t length = utf8_length(b);
-    if (length == 0) return 1;  // a stray continuation or an 8-bit byte: dropped
-    for (std::size_t i = 1; i < length && i < n; ++i)
-        if ((p[i] & 0xC0) != 0x80) return static_cast<int>(i);  // malformed: dropped
-    if (n < length) return settle ? static_cast<int>(n) : INCOMPLETE;
-    char32_t c = b & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (p[i] & 0x3F);
-    int byte = cp437_from_unicode(c);
+    char32_t c = 0;
+    std::size_t used = utf8_decode(p, n, &c);
+    if (used == 0) {  // the start of a character: wait for the rest
+        if (!settle) return INCOMPLETE;
+        return static_cast<int>(n);
+    }
+    int byte = c == UTF8_INVALID ? -1 : cp437_from_unicode(c);
     if (byte >= 0x80) *key = static_cast<uint16_t>(byte);  // typed characters carry scan 0
-    return static_cast<int>(length);
+    return static_cast<int>(used);
 }
 
 }  // namespace
@@ -374,7 +381,9 @@ uint16_t key_with_modifiers(uint16_t key, int modifiers) {
 }
 
 void KeyDecoder::push(uint16_t key) {
-    if (key == 0 || count_ == QUEUE_MAX) return;  // a full buffer drops keys, as the PC's does
+    // The terminal layer reads no more bytes than room() allows, so the
+    // queue cannot overflow; the guard only keeps memory safe.
+    if (key == 0 || count_ == QUEUE_MAX) return;
     queue_[(head_ + count_) % QUEUE_MAX] = key;
     ++count_;
 }
@@ -383,32 +392,79 @@ void KeyDecoder::drain(bool settle) {
     std::size_t start = 0;
     while (start < pending_length_) {
         uint16_t key = 0;
-        int used = parse_key(pending_ + start, pending_length_ - start, settle, &key);
+        bool string = false;
+        int used = parse_key(pending_ + start, pending_length_ - start, settle, &key, &string);
         if (used == INCOMPLETE) break;
         push(key);
         start += static_cast<std::size_t>(used);
+        if (string) {
+            // What follows the introducer belongs to the string: take it
+            // again byte by byte, as if it came now.
+            skip_ = Skip::STRING;
+            uint8_t rest[sizeof pending_];
+            std::size_t rest_length = pending_length_ - start;
+            for (std::size_t i = 0; i < rest_length; ++i) rest[i] = pending_[start + i];
+            pending_length_ = 0;
+            for (std::size_t i = 0; i < rest_length; ++i) take(rest[i]);
+            return;
+        }
     }
     for (std::size_t i = start; i < pending_length_; ++i) pending_[i - start] = pending_[i];
     pending_length_ -= start;
 }
 
-void KeyDecoder::feed(const uint8_t* bytes, std::size_t count, int64_t now) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (pending_length_ == PENDING_MAX) drain(true);  // nothing that long is a key
-        if (pending_length_ == 0) pending_since_ = now;
-        pending_[pending_length_++] = bytes[i];
-    }
-    std::size_t before = pending_length_;
+void KeyDecoder::take(uint8_t b) {
+    if (skipped(b)) return;
+    pending_[pending_length_++] = b;
     drain(false);
-    if (pending_length_ != before && pending_length_ != 0) pending_since_ = now;
+    if (pending_length_ >= PENDING_MAX) {
+        // Only a control sequence grows this long without ending, and no
+        // key is this long: it goes, up to its final byte.
+        pending_length_ = 0;
+        skip_ = Skip::SEQUENCE;
+    }
+}
+
+// Passes one byte over while a sequence too long to be a key, or a control
+// string, is being skipped (nothing is pending then).  False: the skipping
+// is over and the byte is input.
+bool KeyDecoder::skipped(uint8_t b) {
+    switch (skip_) {
+    case Skip::NONE:
+        return false;
+    case Skip::SEQUENCE:
+        if (b >= 0x20 && b <= 0x3F) return true;  // parameters and intermediates
+        skip_ = Skip::NONE;
+        return b >= 0x40 && b <= 0x7E;            // its final byte ends it
+    case Skip::STRING:
+        if (b == 0x07) skip_ = Skip::NONE;        // BEL ends an OSC, as xterm allows
+        else if (b == 0x1B) skip_ = Skip::STRING_ESC;
+        return true;
+    case Skip::STRING_ESC:
+        skip_ = Skip::NONE;
+        if (b == '\\') return true;              // ST
+        // An Esc that is no ST cuts the string short and starts anew.
+        pending_[pending_length_++] = 0x1B;
+        return false;
+    }
+    return false;
+}
+
+void KeyDecoder::feed(const uint8_t* bytes, std::size_t count, int64_t now) {
+    if (count > 0) last_byte_at_ = now;
+    for (std::size_t i = 0; i < count; ++i) take(bytes[i]);
 }
 
 void KeyDecoder::expire(int64_t now) {
-    if (pending_length_ != 0 && now - pending_since_ >= KEY_ESC_TIMEOUT_MS) drain(true);
+    if (deadline() < 0 || now - last_byte_at_ < KEY_ESC_TIMEOUT_MS) return;
+    // Nothing came for the whole Esc wait: a string or sequence never
+    // finished is given up, and what is pending takes its shorter reading.
+    skip_ = Skip::NONE;
+    drain(true);
 }
 
 int64_t KeyDecoder::deadline() const {
-    return pending_length_ == 0 ? -1 : pending_since_ + KEY_ESC_TIMEOUT_MS;
+    return pending_length_ == 0 && skip_ == Skip::NONE ? -1 : last_byte_at_ + KEY_ESC_TIMEOUT_MS;
 }
 
 bool KeyDecoder::front(uint16_t* key) const {

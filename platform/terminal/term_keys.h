@@ -6,7 +6,13 @@
 // decoder knows all of them at once, so a wrong TERM does not matter.  The
 // only ambiguity is Esc itself, which is also the first byte of every
 // sequence: a lone Esc stays pending until more bytes come or
-// KEY_ESC_TIMEOUT_MS passes, so it is answered within that time.
+// KEY_ESC_TIMEOUT_MS passes with no byte, so it is answered within that time.
+//
+// The same bytes mean the same keys however the reads split them: only the
+// Esc wait ends an incomplete sequence.  A control sequence longer than any
+// key is dropped whole, up to its final byte; control strings (OSC, DCS, SOS,
+// PM, APC: a terminal's answers) are passed over up to their terminator, and
+// an X10 mouse report is taken whole, so none of their bytes act as keys.
 #pragma once
 
 #include <cstddef>
@@ -36,16 +42,26 @@ public:
     bool front(uint16_t* key) const;
     bool pop(uint16_t* key);
     bool empty() const { return count_ == 0; }
+    // How many bytes may be fed now without a key being lost: each byte,
+    // pending ones included, makes at most one key.
+    std::size_t room() const {
+        std::size_t used = count_ + pending_length_;
+        return used >= QUEUE_MAX ? 0 : QUEUE_MAX - used;
+    }
 
 private:
+    enum class Skip { NONE, SEQUENCE, STRING, STRING_ESC };
+    void take(uint8_t byte);
     void drain(bool settle);
+    bool skipped(uint8_t byte);
     void push(uint16_t key);
 
     static constexpr std::size_t PENDING_MAX = 64;
-    static constexpr std::size_t QUEUE_MAX = 64;
-    uint8_t pending_[PENDING_MAX] = {};
+    static constexpr std::size_t QUEUE_MAX = 128;
+    uint8_t pending_[PENDING_MAX + 1] = {};  // + an Esc put back after a cut string
     std::size_t pending_length_ = 0;
-    int64_t pending_since_ = 0;
+    int64_t last_byte_at_ = 0;
+    Skip skip_ = Skip::NONE;
     uint16_t queue_[QUEUE_MAX] = {};
     std::size_t head_ = 0;
     std::size_t count_ = 0;

@@ -1,12 +1,19 @@
 // Terminal input bytes to key words, one row per key and terminal family.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/terminal/term_keys.h"
 
 namespace {
+
+std::string repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
 
 struct KeyCase {
     const char* family;
@@ -65,7 +72,7 @@ const KeyCase key_cases[] = {
     {"any", "ab", {0x1E61, 0x3062}},
     // Alt as an Esc prefix.
     {"meta", "\x1b" "a", {0x1E00}},
-    {"meta", "\x1b" "X", {0x2D00}},
+    {"meta", "\x1b" "Z", {0x2C00}},
     {"meta", "\x1b" "1", {0x7800}},
     {"meta", "\x1b" "=", {0x8300}},
     {"meta", "\x1b\x7f", {0x0E00}},
@@ -157,6 +164,24 @@ const KeyCase key_cases[] = {
     {"utf8", "\xe2\x82\xac", {}},             // euro sign: not in code page 437
     {"utf8", "\xf0\x9f\x98\x80", {}},         // emoji
     {"utf8", "\x80" "a", {0x1E61}},           // stray continuation byte
+    {"utf8", "\xc0\xaf" "a", {0x1E61}},       // overlong '/': no character
+    {"utf8", "\xed\xa0\x80" "a", {0x1E61}},   // a surrogate: no character
+    {"utf8", "\xc3" "a", {0x1E61}},           // a lead byte cut short
+    // Bursts: a read boundary anywhere must not turn a sequence into Esc
+    // and stray letters that act.
+    {"burst", repeat("\x1b[B", 22), std::vector<uint16_t>(22, 0x5000)},
+    {"burst", repeat("\x1b[1;2A", 11), std::vector<uint16_t>(11, 0x4800)},
+    // What a terminal sends that is no key: none of its bytes may act.
+    {"foreign", "\x1b[" + std::string(70, '1') + "m" "a", {0x1E61}},  // too long: dropped whole
+    {"foreign", "\x1b[" + std::string(70, ';') + "\x1b[A", {0x4800}},  // cut by the next one
+    {"foreign", "\x1b]11;rgb:ffff/0000/0000\x07" "a", {0x1E61}},      // OSC ended by BEL
+    {"foreign", "\x1b]4;1;rgb:r/q/Q\x1b\\" "a", {0x1E61}},          // OSC ended by ST
+    {"foreign", "\x1bP1$r0m\x1b\\" "x", {0x2D78}},                 // DCS: a DECRQSS reply
+    {"foreign", "\x1b_Gi=1;OK\x1b\\", {}},                         // APC
+    {"foreign", "\x1b^private\x1b\\", {}},                          // PM
+    {"foreign", "\x1bXsos\x1b\\", {}},                               // SOS
+    {"foreign", "\x1b]0;title\x1b[A", {0x4800}},  // a string cut short by a key
+    {"foreign", "\x1b[M Q!" "q", {0x1071}},        // X10 mouse report at column 49
 };
 
 // Catches a wrong or missing key word for a sequence a terminal sends.
@@ -212,6 +237,42 @@ TEST(KeyDecoder, EscTimeoutBothSides) {
 
     // Answered within 50 ms, as a person expects.
     EXPECT_LE(KEY_ESC_TIMEOUT_MS, 50);
+}
+
+// Catches keys dropped when more are typed ahead than the queue holds: the
+// terminal layer feeds no more than room() and leaves the rest unread.
+TEST(KeyDecoder, RoomKeepsEveryKeyOfALongBurst) {
+    const std::string burst = repeat("\x1b[B", 100) + repeat("\xc3\xa9", 100);
+    KeyDecoder decoder;
+    std::vector<uint16_t> keys;
+    std::size_t fed = 0;
+    while (fed < burst.size() || !decoder.empty()) {
+        std::size_t n = std::min(decoder.room(), burst.size() - fed);
+        decoder.feed(reinterpret_cast<const uint8_t*>(burst.data()) + fed, n, 0);
+        fed += n;
+        uint16_t key = 0;
+        bool popped = decoder.pop(&key);
+        if (popped) keys.push_back(key);
+        ASSERT_TRUE(n > 0 || popped) << "stuck after " << fed << " bytes";
+    }
+    std::vector<uint16_t> expected(100, 0x5000);
+    expected.insert(expected.end(), 100, 0x0082);
+    EXPECT_EQ(keys, expected);
+}
+
+// Catches a control string or long sequence that never ends taking every
+// later key with it: the Esc wait gives it up.
+TEST(KeyDecoder, UnendedStringIsGivenUpAfterTheEscWait) {
+    KeyDecoder decoder;
+    const std::string osc = "\x1b]11;rgb:";
+    decoder.feed(reinterpret_cast<const uint8_t*>(osc.data()), osc.size(), 1000);
+    EXPECT_EQ(decoder.deadline(), 1000 + KEY_ESC_TIMEOUT_MS);
+    decoder.expire(1000 + KEY_ESC_TIMEOUT_MS);
+    EXPECT_EQ(decoder.deadline(), -1);
+    decoder.feed(reinterpret_cast<const uint8_t*>("q"), 1, 2000);
+    uint16_t key = 0;
+    ASSERT_TRUE(decoder.pop(&key));
+    EXPECT_EQ(key, 0x1071);
 }
 
 // Catches keys lost or reordered when several come in one read.
