@@ -55,8 +55,18 @@ uint16_t cfg_write_record(const ConfigRecord* record) {
     int handle = fs.open_existing(CFG_TARGET_FILE, FileAccess::write_only);
     if (handle < 0) return CFG_CANNOT_OPEN;
 
+    // Between the read at start and now the name may have come to mean
+    // another file (emptied, replaced, a link to something else, another
+    // version).  Write only into a file that still holds a record of the
+    // magic and version in hand at its place, and never past its end.
+    uint8_t head[CFG_HEAD_BYTES];
+    bool holds_record = fs.size(handle) >= static_cast<long>(CFG_RECORD_OFFSET + sizeof(ConfigRecord)) &&
+                        fs.seek(handle, CFG_RECORD_OFFSET) &&
+                        fs.read(handle, head, sizeof head) == static_cast<long>(sizeof head) &&
+                        std::memcmp(head, record, sizeof head) == 0;
+
     uint16_t result = CFG_TRANSFER_FAILED;
-    if (fs.seek(handle, CFG_RECORD_OFFSET) &&
+    if (holds_record && fs.seek(handle, CFG_RECORD_OFFSET) &&
         fs.write(handle, record, sizeof(ConfigRecord)) == static_cast<long>(sizeof(ConfigRecord)) &&
         // Reporting success for bytes still in the page cache would let a
         // crash or a full disk lose a save the user saw succeed.

@@ -63,6 +63,8 @@ static_assert(offsetof(ConfigRecord, colour_attributes) == 84);
 inline constexpr uint16_t CFG_MAGIC = 0xBEAD;
 inline constexpr uint16_t CFG_VERSION = 0x0102;
 inline constexpr uint32_t CFG_RECORD_OFFSET = 3;  // in the target file
+// magic and version: what tells a file that holds a record of this version
+inline constexpr std::size_t CFG_HEAD_BYTES = offsetof(ConfigRecord, support_path);
 inline constexpr std::size_t CFG_PATH_MAX = 50;    // characters; byte 54 holds the last terminator
 inline constexpr const char* CFG_TARGET_FILE = "QVANE.COM";
 

@@ -36,6 +36,7 @@ public:
     Bytes get() const;
 
     int open_existing(const char* name, FileAccess access) override;
+    long size(int handle) override { return host_files().size(handle); }
     bool seek(int handle, uint32_t offset) override;
     long read(int handle, void* buffer, std::size_t length) override;
     long write(int handle, const void* buffer, std::size_t length) override;

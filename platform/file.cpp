@@ -18,7 +18,9 @@ namespace {
 class HostFiles final : public FileService {
 public:
     int open_existing(const char* name, FileAccess access) override {
-        int flags = (access == FileAccess::read_only ? O_RDONLY : O_WRONLY);
+        // Writing opens for reading too: the record's place is checked
+        // through the very handle that then writes it.
+        int flags = (access == FileAccess::read_only ? O_RDONLY : O_RDWR);
         // O_NONBLOCK keeps an open of a FIFO from waiting for a writer; it is
         // refused below anyway, and regular files ignore the flag.
         int fd = ::open(name, flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -32,6 +34,12 @@ public:
         int fl = ::fcntl(fd, F_GETFL);
         if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
         return fd;
+    }
+
+    long size(int handle) override {
+        struct stat st {};
+        if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        return static_cast<long>(st.st_size);
     }
 
     bool seek(int handle, uint32_t offset) override {

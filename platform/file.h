@@ -1,7 +1,7 @@
 // File services on an existing file named by a bare name in the current
-// directory: open for reading only or writing only (never creating or
-// truncating), move the file pointer from the start, read, write, flush to
-// the disk, close.
+// directory: open for reading only or for writing (never creating or
+// truncating), tell its size, move the file pointer from the start, read,
+// write, flush to the disk, close.
 //
 // The host implementation is installed by default; tests install one that
 // fails any chosen step.
@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// A file opened for writing can be read through the same handle too, so that
+// what is about to be overwritten can be checked first.
 enum class FileAccess : uint8_t { read_only = 0, write_only = 1 };
 
 class FileService {
@@ -19,6 +21,8 @@ public:
     // files open; for writing, the file must carry a write permission bit
     // whoever the caller is (the read-only attribute of the original system).
     virtual int open_existing(const char* name, FileAccess access) = 0;
+    // The open file's length in bytes, or -1 when it cannot be told.
+    virtual long size(int handle) = 0;
     virtual bool seek(int handle, uint32_t offset) = 0;
     // Bytes transferred, or -1 on an error.
     virtual long read(int handle, void* buffer, std::size_t length) = 0;

@@ -6,7 +6,7 @@
 
 #include "platform/file.h"
 
-enum class FileStep { none, open_read, open_write, seek, seek_write, read, short_read, write, short_write, sync, close };
+enum class FileStep { none, open_read, open_write, size, seek, seek_write, read, short_read, write, short_write, sync, close };
 
 class FaultyFiles final : public FileService {
 public:
@@ -21,6 +21,7 @@ public:
         last_access_ = access;
         return handle;
     }
+    long size(int handle) override { return failing_ == FileStep::size ? -1 : host_files().size(handle); }
     bool seek(int handle, uint32_t offset) override {
         if (failing_ == FileStep::seek_write && last_access_ == FileAccess::write_only) return false;
         return failing_ != FileStep::seek && host_files().seek(handle, offset);

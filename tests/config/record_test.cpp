@@ -160,16 +160,57 @@ TEST_F(RecordFileTest, WriteTouchesOnlyTheRecord) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-// Catches a record written without magic and version checks being refused,
-// and a file shorter than the record being left short.
-TEST_F(RecordFileTest, WriteDoesNotValidateAndExtendsShortFile) {
-    write_file(target, {1, 2, 3, 4, 5});
-    ConfigRecord r{};
-    r.magic = 0x1111;
+// Catches a save into whatever the name means at save time: a file emptied,
+// replaced by another file, swapped for a link to an unrelated one, or of
+// another version must be refused (code 2) and left exactly as it is.
+TEST_F(RecordFileTest, WriteRefusesAFileThatNoLongerHoldsTheRecord) {
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    Bytes unrelated(260);
+    for (std::size_t i = 0; i < unrelated.size(); ++i) unrelated[i] = static_cast<unsigned char>(i * 7 + 1);
+    Bytes newer = target_image(with_version(CFG_MAGIC, 0x0103));
+    Bytes short_one = target_image(cfg_default_record, 0);
+    short_one.pop_back();  // 94 bytes: the record would reach past the end
+    const Case cases[] = {
+        {"emptied", {}},
+        {"a few bytes", {1, 2, 3, 4, 5}},
+        {"an unrelated file", unrelated},
+        {"another version", newer},
+        {"one byte short", short_one},
+    };
+    for (const Case& c : cases) {
+        write_file(target, c.file);
+        ConfigRecord r = cfg_default_record;
+        r.form_length = 66;
+        EXPECT_EQ(cfg_write_record(&r), CFG_TRANSFER_FAILED) << c.what;
+        EXPECT_EQ(read_file(target), c.file) << c.what;
+    }
+
+    // The same through a link put in the file's place.
+    std::filesystem::remove(target);
+    Bytes victim = {'k', 'e', 'e', 'p', ' ', 'm', 'e', ' ', 'a', 's', ' ', 'I', ' ', 'a', 'm', '.', '.', '.', '\n'};
+    write_file(dir.file("victim.txt"), victim);
+    std::filesystem::create_symlink("victim.txt", target);
+    EXPECT_EQ(cfg_write_record(&cfg_default_record), CFG_TRANSFER_FAILED);
+    EXPECT_EQ(read_file(dir.file("victim.txt")), victim);
+}
+
+// Catches the check refusing what it must take: a file of exactly 95 bytes,
+// and a copy of the program put in the file's place (a reinstall) that
+// holds a record of the same version.
+TEST_F(RecordFileTest, WriteTakesAnyFileHoldingARecordOfThisVersion) {
+    ConfigRecord r = cfg_default_record;
+    r.sort_order = 0;
+    write_file(target, target_image(cfg_default_record, 0));
     EXPECT_EQ(cfg_write_record(&r), CFG_OK);
-    Bytes after = read_file(target);
-    ASSERT_EQ(after.size(), 95u);
-    EXPECT_EQ(after[3], 0x11);
+    EXPECT_EQ(read_file(target), target_image(r, 0));
+
+    write_file(dir.file("copy.com"), target_image(cfg_default_record, 300));
+    std::filesystem::rename(dir.file("copy.com"), target);
+    EXPECT_EQ(cfg_write_record(&r), CFG_OK);
+    EXPECT_EQ(read_file(target), target_image(r, 300));
 }
 
 // Catches a failure reported as success, or a handle left open, at any step.
@@ -183,9 +224,11 @@ TEST_F(RecordFileTest, InjectedFailuresGiveTheirCodes) {
         {FileStep::none, CFG_OK, CFG_OK},
         {FileStep::open_read, CFG_CANNOT_OPEN, CFG_OK},
         {FileStep::open_write, CFG_OK, CFG_CANNOT_OPEN},
+        {FileStep::size, CFG_OK, CFG_TRANSFER_FAILED},
         {FileStep::seek, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
-        {FileStep::read, CFG_TRANSFER_FAILED, CFG_OK},
-        {FileStep::short_read, CFG_TRANSFER_FAILED, CFG_OK},
+        // Writing reads the record's head first: a failed read writes nothing.
+        {FileStep::read, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
+        {FileStep::short_read, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
         {FileStep::write, CFG_OK, CFG_TRANSFER_FAILED},
         {FileStep::short_write, CFG_OK, CFG_TRANSFER_FAILED},
         {FileStep::sync, CFG_OK, CFG_TRANSFER_FAILED},
