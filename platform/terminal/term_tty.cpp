@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/process.h"
 #include "platform/terminal/term_caps.h"
 #include "platform/terminal/term_keys.h"
@@ -45,6 +46,8 @@ constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
 
 volatile sig_atomic_t terminal_changed = 0;  // raw mode and our pen are in force
 volatile sig_atomic_t repaint_wanted = 0;    // after a stop or a resize
+volatile sig_atomic_t writing_frame = 0;     // a frame may be half written
+volatile sig_atomic_t decided_exit = -1;     // the exit status, once the end is decided
 termios saved_modes;
 termios raw_modes;
 // Restores pen, cursor visibility and shape.  The leaving form also moves
@@ -54,36 +57,89 @@ std::size_t restore_length = 0;
 char leave_bytes[96];
 std::size_t leave_length = 0;
 
-const int terminating_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-const int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, beside the real-time
+// ones (added at run time).  Each gives the terminal back first.
+const int ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
-void write_all(int fd, const char* bytes, std::size_t length) {
+// Writes everything, waiting while a terminal left non-blocking by another
+// program cannot take more; false when the terminal refuses it.
+bool write_all(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
         ssize_t written = write(fd, bytes, length);
         if (written < 0) {
             if (errno == EINTR) continue;
-            return;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready = {fd, POLLOUT, 0};
+                poll(&ready, 1, -1);
+                continue;
+            }
+            return false;
         }
         bytes += written;
         length -= static_cast<std::size_t>(written);
     }
+    return true;
 }
 
-// Async-signal-safe.
-void give_terminal_back(bool leaving) {
+// Writes what the terminal takes at once and never waits: a terminal that
+// reads nothing must not keep a signal from ending the program.
+void write_without_waiting(int fd, const char* bytes, std::size_t length) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    while (length > 0) {
+        ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
+}
+
+// Async-signal-safe.  The modes go back first, so that whatever becomes of
+// the bytes after them the user's line editing and echo are back.
+void give_terminal_back(bool leaving, bool waiting) {
     if (!terminal_changed) return;
     terminal_changed = 0;
-    if (leaving) write_all(TERMINAL_OUT, leave_bytes, leave_length);
-    else write_all(TERMINAL_OUT, restore_bytes, restore_length);
-    tcsetattr(TERMINAL_IN, TCSADRAIN, &saved_modes);
+    tcsetattr(TERMINAL_IN, TCSANOW, &saved_modes);
+    const char* bytes = leaving ? leave_bytes : restore_bytes;
+    std::size_t length = leaving ? leave_length : restore_length;
+    if (waiting) {
+        write_all(TERMINAL_OUT, bytes, length);
+        return;
+    }
+    // CAN ends a control sequence a frame may have been cut in.
+    if (writing_frame) write_without_waiting(TERMINAL_OUT, "\x18", 1);
+    write_without_waiting(TERMINAL_OUT, bytes, length);
+}
+
+void install_handler(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
 }
 
 // The terminal is given back, then the signal's own action runs (the
 // handler is gone and the signal stays pending until this one returns).
-void on_fatal_signal(int signal_number) {
+// Once the program has decided how it ends (after a save, say), a signal
+// only hastens that end: the status stays the decided one.
+void on_ending_signal(int signal_number) {
     int saved_errno = errno;
-    give_terminal_back(true);
-    signal(signal_number, SIG_DFL);
+    give_terminal_back(true, false);
+    if (decided_exit >= 0) _exit(decided_exit);
+    install_handler(signal_number, SIG_DFL);
     raise(signal_number);
     errno = saved_errno;
 }
@@ -91,8 +147,8 @@ void on_fatal_signal(int signal_number) {
 void on_stop(int) {
     int saved_errno = errno;
     bool was_changed = terminal_changed;
-    give_terminal_back(true);
-    signal(SIGTSTP, SIG_DFL);
+    give_terminal_back(true, true);
+    install_handler(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
@@ -100,12 +156,9 @@ void on_stop(int) {
     raise(SIGTSTP);
     // Continued.
     sigprocmask(SIG_BLOCK, &stop, nullptr);
-    struct sigaction action {};
-    action.sa_handler = on_stop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
+    install_handler(SIGTSTP, on_stop);
     if (was_changed) {
-        tcsetattr(TERMINAL_IN, TCSADRAIN, &raw_modes);
+        tcsetattr(TERMINAL_IN, TCSANOW, &raw_modes);
         terminal_changed = 1;
     }
     repaint_wanted = 1;
@@ -116,7 +169,7 @@ void on_continue(int) {
     int saved_errno = errno;
     // Stopped by SIGSTOP, which cannot be caught: the shell may have reset
     // the modes meanwhile.
-    if (terminal_changed) tcsetattr(TERMINAL_IN, TCSADRAIN, &raw_modes);
+    if (terminal_changed) tcsetattr(TERMINAL_IN, TCSANOW, &raw_modes);
     repaint_wanted = 1;
     errno = saved_errno;
 }
@@ -125,14 +178,6 @@ void on_resize(int) {
     int saved_errno = errno;
     repaint_wanted = 1;
     errno = saved_errno;
-}
-
-void install_handler(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal_number, &action, nullptr);
 }
 
 int64_t now_ms() {
@@ -298,15 +343,48 @@ public:
         }
     }
 
-    // Shows the last frame and gives the terminal back; for the end of the run.
-    void finish() {
+    // Shows the last frame and gives the terminal back; for the end of the
+    // run, whose status is decided: no signal changes it from here on.
+    void finish(int code) {
+        if (decided_exit < 0) decided_exit = code & 0xFF;
         if (!opened_ || !terminal_changed) return;
         show_frame();
-        give_terminal_back(false);
+        bool page_unseen = notice_shown_;
+        give_terminal_back(false, true);
+        if (page_unseen) write_page_text();
     }
 
 private:
     uint8_t* shown_buffer() { return mode_ == MODE_MONO ? mono_ : colour_; }
+
+    // The page's text, for a run that ends while the terminal is too small
+    // to show it: an error box would otherwise go unseen.  Frames are left
+    // out; every other cell becomes its glyph.
+    void write_page_text() {
+        const uint8_t* cells = shown_buffer();
+        std::string text;
+        for (int row = 0; row < TERM_ROWS; ++row) {
+            std::string line;
+            std::size_t used = 0;
+            for (int column = 0; column < TERM_COLUMNS; ++column) {
+                uint8_t c = cells[(row * TERM_COLUMNS + column) * 2];
+                bool frame = c >= 0xB3 && c <= 0xDA;  // the box-drawing glyphs
+                if (c == 0 || c == ' ' || frame) {
+                    line += ' ';
+                    continue;
+                }
+                char glyph[4];
+                line.append(glyph, cp437_to_utf8(c, glyph));
+                used = line.size();
+            }
+            line.resize(used);
+            std::size_t lead = line.find_first_not_of(' ');
+            if (lead != std::string::npos) text += line.substr(lead) + "\n";
+        }
+        // Below the size notice, which leaves the cursor on its own line.
+        if (!text.empty()) text.insert(0, "\n");
+        if (!text.empty()) write_all(2, text.data(), text.size());
+    }
 
     void scroll_up() {
         video_scroll(6, 1, BLANK_ATTRIBUTE, 0, 0, TERM_ROWS - 1, TERM_COLUMNS - 1);
@@ -341,7 +419,13 @@ private:
         std::memcpy(leave_bytes, leave.data(), leave.size());
         leave_length = leave.size();
 
-        tcgetattr(TERMINAL_IN, &saved_modes);
+        if (tcgetattr(TERMINAL_IN, &saved_modes) != 0) {
+            // Without the modes to go back to, changing them would leave the
+            // terminal broken at the end.
+            static const char message[] = "qvconfig: cannot read the terminal's settings\n";
+            host_process().write_stderr(message, sizeof message - 1);
+            host_process().exit(TERMINAL_EXIT_NO_TTY);
+        }
         raw_modes = saved_modes;
         // No echo, no line editing, no signals from keys (Ctrl-C, Ctrl-Z,
         // Ctrl-\ are keys), no flow control (Ctrl-S, Ctrl-Q), output as is.
@@ -361,16 +445,21 @@ private:
         sigprocmask(SIG_BLOCK, &wakers, &wait_mask_);
         sigdelset(&wait_mask_, SIGWINCH);
         sigdelset(&wait_mask_, SIGCONT);
-        for (int s : terminating_signals) install_handler(s, on_fatal_signal);
-        for (int s : crash_signals) install_handler(s, on_fatal_signal);
+        for (int s : ending_signals) install_handler(s, on_ending_signal);
+        for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_handler(s, on_ending_signal);
         install_handler(SIGTSTP, on_stop);
         install_handler(SIGCONT, on_continue);
         install_handler(SIGWINCH, on_resize);
-        std::atexit([] { the_platform()->finish(); });
+        std::atexit([] { the_platform()->finish(0); });
         process_install(&terminal_process);
 
-        tcsetattr(TERMINAL_IN, TCSADRAIN, &raw_modes);
-        terminal_changed = 1;
+        terminal_changed = 1;  // before: a signal now must put back a half change
+        if (tcsetattr(TERMINAL_IN, TCSANOW, &raw_modes) != 0) {
+            give_terminal_back(false, true);
+            static const char message[] = "qvconfig: cannot set up the terminal\n";
+            host_process().write_stderr(message, sizeof message - 1);
+            host_process().exit(TERMINAL_EXIT_NO_TTY);
+        }
         clear_pending_ = true;
     }
 
@@ -379,16 +468,21 @@ private:
         for (;;) {
             pollfd ready = {TERMINAL_IN, POLLIN, 0};
             if (poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) break;
+            // Bytes left in the terminal wait there; keys that could not be
+            // queued would be lost.
             uint8_t bytes[256];
-            ssize_t got = read(TERMINAL_IN, bytes, sizeof bytes);
+            std::size_t want = keys_.room() < sizeof bytes ? keys_.room() : sizeof bytes;
+            if (want == 0) break;
+            ssize_t got = read(TERMINAL_IN, bytes, want);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (got <= 0) {
                 // The terminal is gone (hung up): nobody is left to answer.
-                give_terminal_back(true);
+                decided_exit = TERMINAL_EXIT_NO_TTY;
+                give_terminal_back(true, false);
                 host_process().exit(TERMINAL_EXIT_NO_TTY);
             }
             keys_.feed(bytes, static_cast<std::size_t>(got), now_ms());
-            if (static_cast<std::size_t>(got) < sizeof bytes) break;
+            if (static_cast<std::size_t>(got) < want) break;
         }
         keys_.expire(now_ms());
     }
@@ -443,15 +537,16 @@ private:
             bell_ = false;
         }
         if (out.empty()) return;
-        // One write; a stop or an end from outside waits until it is done,
-        // so the terminal never gets half a sequence before the restore.
-        sigset_t block, previous;
-        sigemptyset(&block);
-        for (int s : terminating_signals) sigaddset(&block, s);
-        sigaddset(&block, SIGTSTP);
-        sigprocmask(SIG_BLOCK, &block, &previous);
-        write_all(TERMINAL_OUT, out.data(), out.size());
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        // One write, never under blocked signals: a terminal that takes
+        // nothing must not keep a signal from ending the program.  If the
+        // terminal refuses the bytes, what it shows is unknown.
+        writing_frame = 1;
+        bool sent = write_all(TERMINAL_OUT, out.data(), out.size());
+        writing_frame = 0;
+        if (!sent) {
+            renderer_.forget();
+            clear_pending_ = true;
+        }
     }
 
     uint8_t mono_[TEXT_BUFFER_BYTES];
@@ -479,7 +574,7 @@ TerminalPlatform* the_platform() {
 }
 
 void TerminalProcess::exit(int code) {
-    the_platform()->finish();
+    the_platform()->finish(code);
     host_process().exit(code);
     std::_Exit(code & 0xFF);  // the host's exit does not return
 }

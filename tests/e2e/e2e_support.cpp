@@ -120,7 +120,7 @@ void Program::make_sample() {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-void Program::start(bool no_colour) {
+VtOptions Program::options(bool no_colour) const {
     VtOptions options;
     options.program = QVCONFIG;
     options.directory = dir_.string();
@@ -129,8 +129,12 @@ void Program::start(bool no_colour) {
     options.unset = {"LINES", "COLUMNS"};
     if (no_colour) options.environment["NO_COLOR"] = "1";
     else options.unset.push_back("NO_COLOR");
-    ASSERT_TRUE(session_.start(options));
+    return options;
 }
+
+void Program::start(bool no_colour) { start(options(no_colour)); }
+
+void Program::start(const VtOptions& options) { ASSERT_TRUE(session_.start(options)); }
 
 void Program::start_at_main_menu(bool no_colour) {
     if (!std::filesystem::exists(target())) write_target(target_image(default_record()));

@@ -78,8 +78,11 @@ protected:
     // Makes QVANE.COM with the sample-file tool, as a user trying the program would.
     void make_sample();
 
-    // Starts qvconfig in the scratch folder on a 16-colour terminal.
+    // How start() runs qvconfig: in the scratch folder, on a 16-colour
+    // terminal of 80 x 25.
+    VtOptions options(bool no_colour = false) const;
     void start(bool no_colour = false);
+    void start(const VtOptions& options);
     // Starts and waits for the main menu; a default QVANE.COM is made first
     // when the test has not written one.
     void start_at_main_menu(bool no_colour = false);

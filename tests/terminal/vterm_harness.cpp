@@ -176,6 +176,7 @@ bool VtSession::start(const VtOptions& options) {
             if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
             for (const auto& name : options.unset) unsetenv(name.c_str());
             for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+            if (options.nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
             if (options.stdin_null) {
                 int null = open("/dev/null", O_RDONLY);
                 dup2(null, 0);
@@ -354,6 +355,42 @@ bool VtSession::wait_stopped(int timeout_ms) {
     return true;
 }
 
+// Whether the process is held in a write to the terminal: blocked in
+// write(2), or (on a non-blocking tty) polling for room to write.
+bool output_held(pid_t pid) {
+    char text[512];
+    if (!read_proc(pid, "syscall", text, sizeof text)) return false;
+    char* rest = nullptr;
+    long number = std::strtol(text, &rest, 10);
+    if (rest == text) return false;
+    if (number == 1) return true;
+    if (number != 7 && number != 271) return false;
+    unsigned long long fds = std::strtoull(rest, &rest, 16);
+    pollfd first{};
+    std::string path = "/proc/" + std::to_string(pid) + "/mem";
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    bool got = pread(fd, &first, sizeof first, static_cast<off_t>(fds)) == static_cast<ssize_t>(sizeof first);
+    close(fd);
+    return got && (first.events & POLLOUT) != 0;
+}
+
+bool VtSession::wait_output_stalled(int timeout_ms) {
+    int64_t end = now_ms() + timeout_ms;
+    for (;;) {
+        if (output_held(pid_)) return true;
+        if (now_ms() >= end || check_exit()) return false;
+        // Nothing to read here on purpose, and no event tells of the
+        // program's state: look again after a poll of nothing.
+        poll(nullptr, 0, 1);
+    }
+}
+
+long long VtSession::program_written() const {
+    ProcessIo io;
+    return read_io_counts(pid_, &io) ? io.written : -1;
+}
+
 VtCell VtSession::cell(int row, int column) const {
     VTermScreenCell raw{};
     VTermPos pos{row, column};
@@ -412,6 +449,13 @@ void VtSession::resize(int rows, int columns) {
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+}
+
+void VtSession::resize_quietly(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
 }
 
 bool vt_same_modes(const termios& a, const termios& b) {

@@ -33,6 +33,7 @@ struct VtOptions {
     std::map<std::string, std::string> environment;  // set in the child (TERM, NO_COLOR, ...)
     std::vector<std::string> unset;       // removed from the child's environment
     bool stdin_null = false;              // standard input from /dev/null instead of the pty
+    bool nonblocking = false;             // the tty left non-blocking, as another program may leave it
     int rows = 25;
     int columns = 80;
 };
@@ -58,6 +59,12 @@ public:
     // Output written before the end is shown.
     bool wait_exit(int* status, int timeout_ms = 5000);
     bool wait_stopped(int timeout_ms = 5000);  // stopped by a signal
+    // Waits, reading nothing, until the program is stuck in a write to the
+    // terminal because the terminal takes no more.
+    bool wait_output_stalled(int timeout_ms = 5000);
+    // Bytes the program has written so far (all of them to the terminal
+    // while it runs), or -1 when it is gone.
+    long long program_written() const;
 
     VtCell cell(int row, int column) const;  // 0-based
     std::string row_text(int row) const;     // UTF-8, trailing blanks kept
@@ -74,6 +81,8 @@ public:
     const termios& initial_modes() const { return initial_; }
 
     void resize(int rows, int columns);
+    // The pty's size alone: the screen here keeps its own, for floods.
+    void resize_quietly(int rows, int columns);
 
 private:
     bool pump(int timeout_ms);  // reads what is there; false when nothing came

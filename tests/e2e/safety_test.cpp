@@ -1,0 +1,231 @@
+// Nothing lost: the real program under what a terminal and a busy system do
+// to it - keys in bursts and foreign reports, a file swapped behind its
+// back, every ending signal, a terminal that stops reading or was left
+// non-blocking, a signal after the end is decided, an error box on a screen
+// too small to show it.
+#include "tests/e2e/e2e_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace e2e;
+
+class Safety : public Program {
+protected:
+    // Resizes between 80 and 81 columns (each a full repaint) without
+    // reading, until the program is held writing to the terminal.
+    bool flood_until_stalled() {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+            long long before = session_.program_written();
+            if (before < 0) return false;
+            session_.resize_quietly(25, i % 2 == 0 ? 81 : 80);
+            // Until the repaint has begun (more written) or the terminal is full.
+            for (;;) {
+                if (session_.wait_output_stalled(0)) return true;
+                long long now = session_.program_written();
+                if (now < 0 || std::chrono::steady_clock::now() >= end) return false;
+                if (now > before) break;
+                poll(nullptr, 0, 1);
+            }
+        }
+        return false;
+    }
+};
+
+// Catches a burst split inside a sequence turning into Esc and letters that
+// act: 22 Down arrows at once must move the highlight 22 times and never end
+// the program; 11 Shift+Up at once in the items list must change nothing.
+TEST_F(Safety, KeyBurstsMeanWhatTheirKeysMean) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    press(repeat(DOWN, 22));  // 2 + 22 over the five items: item 4
+    EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 4; })) << highlighted_main_item();
+    press(repeat(UP, 2) + ENTER);  // Modify Quorvane Configuration Items
+    expect_text("Return to Main Menu");
+    press(repeat("\x1b[1;2A", 11));
+    EXPECT_TRUE(session_.wait_idle());
+    EXPECT_EQ(row_text(9), config_row("Audible Error Indicator", "ON"));
+    press(ESC);
+    expect_text("Save Configuration and Exit");
+    press(repeat(DOWN, 3) + ENTER);
+    expect_text("Save configuration changes?");
+    press(ENTER);
+    expect_clean_end(original);
+}
+
+// Catches a terminal's answers and mouse reports typed as keys: an `r` in a
+// colour answer, a `Q` in a mouse report at column 49.
+TEST_F(Safety, TerminalReportsAreNoKeys) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    press("\x1b]11;rgb:ffff/rrrr/0000\x1b\\");
+    press("\x1bP1$r0;1m\x1b\\");
+    press("\x1b[M Q!");
+    press("\x1b[" + std::string(80, '1') + "q");
+    ASSERT_TRUE(session_.wait_idle());
+    EXPECT_EQ(highlighted_main_item(), 2);
+    EXPECT_TRUE(session_.screen_contains("Quit Without Saving Changes"));
+    press(ESC);
+    expect_clean_end(original);
+}
+
+struct SwapCase {
+    const char* name;
+    void (*swap)(const std::filesystem::path& target);
+};
+
+void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const SwapCase swaps[] = {
+    {"Emptied", [](const std::filesystem::path& t) { std::filesystem::resize_file(t, 0); }},
+    {"LinkToAnUnrelatedFile",
+     [](const std::filesystem::path& t) {
+         std::filesystem::remove(t);
+         std::filesystem::create_symlink("victim.txt", t);
+     }},
+    {"AnotherVersion",
+     [](const std::filesystem::path& t) {
+         Bytes newer = target_image(default_record());
+         newer[RECORD_AT + 2] = 0x03;
+         std::filesystem::remove(t);
+         write_bytes(t, newer);
+     }},
+};
+
+class SafetySwapped : public Safety, public ::testing::WithParamInterface<SwapCase> {};
+
+// Catches a save that writes into whatever QVANE.COM has become since it was
+// read: the box WRITEERR, code 2, and every file exactly as it was.
+TEST_P(SafetySwapped, SaveRefusesAFileSwappedBehindItsBack) {
+    const Bytes victim = {'k', 'e', 'e', 'p', '\n'};
+    const std::filesystem::path victim_path = target().parent_path() / "victim.txt";
+    write_bytes(victim_path, victim);
+    start_at_main_menu();
+    GetParam().swap(target());
+    const Bytes swapped = read_target();
+    press(repeat(DOWN, 3) + ENTER);
+    expect_text("Save configuration changes?");
+    press(ENTER);
+    EXPECT_EQ(exit_code(), 2);
+    EXPECT_TRUE(session_.screen_contains("QVANE.COM"));
+    EXPECT_EQ(read_target(), swapped);
+    EXPECT_EQ(read_bytes(victim_path), victim);
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, SafetySwapped, ::testing::ValuesIn(swaps),
+                         [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+
+// Catches a signal from outside that ends the program without giving the
+// terminal back (raw, cursor hidden): every signal whose default ends it.
+class SafetySignalled : public Safety, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SafetySignalled, EveryEndingSignalGivesTheTerminalBack) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    ::kill(session_.pid(), GetParam());
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << std::hex << status;
+    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    EXPECT_TRUE(session_.cursor_visible());
+    EXPECT_EQ(read_target(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SafetySignalled,
+                         ::testing::Values(SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                           SIGPROF, SIGTRAP, SIGSYS, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN + 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = sigabbrev_np(info.param) != nullptr ? sigabbrev_np(info.param)
+                                                                                    : "RT" + std::to_string(info.param);
+                             return name;
+                         });
+
+// Catches an end held off by a terminal that reads nothing: with the
+// program stuck writing a frame, a termination still ends it at once, with
+// the terminal's modes back.
+TEST_F(Safety, StalledTerminalCannotHoldOffTheEnd) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    ASSERT_TRUE(flood_until_stalled());
+    ::kill(session_.pid(), SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << std::hex << status;
+    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches frames dropped on a tty another program left non-blocking: once
+// the terminal reads again, the screen is whole.
+TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
+    write_target(target_image(default_record()));
+    VtOptions o = options();
+    o.nonblocking = true;
+    start(o);
+    expect_text("Quit Without Saving Changes");
+    ASSERT_TRUE(flood_until_stalled());
+    session_.resize(25, 80);
+    ASSERT_TRUE(session_.wait_idle());
+    press(DOWN);
+    EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 3; }));
+    for (const char* text : {"Modify Quorvane Configuration Items", "Display Color Selection",
+                             "Restore Default Configuration", "Save Configuration and Exit",
+                             "Quit Without Saving Changes"})
+        EXPECT_TRUE(session_.screen_contains(text)) << text;
+    EXPECT_EQ(row_text(1), " \u250C" + repeat("\u2500", 76) + "\u2510 ");  // drawn again whole
+}
+
+// Catches a signal after a successful save turning the end into a kill:
+// whatever the timing, a saved record means exit code 0, and an unsaved one
+// means the signal's end.
+TEST_F(Safety, SignalAfterTheSaveKeepsTheSavedEnd) {
+    const Bytes original = target_image(default_record());
+    write_target(original);
+    start_at_main_menu();
+    press(repeat(DOWN, 3) + ENTER);
+    expect_text("Save configuration changes?");
+    press(ENTER);
+    int status = 0;
+    for (int i = 0; i < 100000 && !session_.wait_exit(&status, 0); ++i) ::kill(session_.pid(), SIGINT);
+    ASSERT_TRUE(session_.wait_exit(&status));
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        EXPECT_EQ(WTERMSIG(status), SIGINT);
+    }
+    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+}
+
+// Catches an error end on a screen too small for the box: the box's lines
+// are written out as text after the terminal is given back, with its code.
+TEST_F(Safety, ErrorOnASmallScreenIsStillSeen) {
+    VtOptions o = options();
+    o.rows = 20;
+    o.columns = 70;
+    start(o);
+    EXPECT_EQ(exit_code(), 1);
+    EXPECT_TRUE(session_.screen_contains("Can't open QVANE.COM file."));
+    EXPECT_TRUE(session_.screen_contains("This file must be in the default drive and directory."));
+    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+}
