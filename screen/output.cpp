@@ -178,7 +178,7 @@ void vid_paint_attribute(uint8_t count) {
     if (offset >= PAGE_BYTES) {
         return;
     }
-    const unsigned to_end = (PAGE_BYTES - offset) / 2;
+    const unsigned to_end = static_cast<unsigned>(PAGE_BYTES - offset) / 2;
     const unsigned cells = (count == 0) ? to_end : std::min<unsigned>(count, to_end);
     uint8_t* buffer = vid_text_buffer();
     const uint8_t attribute = video_state.attribute;
@@ -195,7 +195,7 @@ void vid_save_cells(uint16_t buffer_offset, uint16_t* destination, uint16_t coun
     if (buffer_offset >= PAGE_BYTES) {
         return;
     }
-    const unsigned cells = std::min<unsigned>(count, (PAGE_BYTES - buffer_offset) / 2);
+    const unsigned cells = std::min<unsigned>(count, static_cast<unsigned>(PAGE_BYTES - buffer_offset) / 2);
     const uint8_t* from = vid_text_buffer() + buffer_offset;
     if (video_state.retrace_wait != 0) {
         for (unsigned i = 0; i < cells; ++i) {
@@ -212,7 +212,7 @@ void vid_restore_cells(const uint16_t* source, uint16_t buffer_offset, uint16_t 
     if (buffer_offset >= PAGE_BYTES) {
         return;
     }
-    const unsigned cells = std::min<unsigned>(count, (PAGE_BYTES - buffer_offset) / 2);
+    const unsigned cells = std::min<unsigned>(count, static_cast<unsigned>(PAGE_BYTES - buffer_offset) / 2);
     uint8_t* to = vid_text_buffer() + buffer_offset;
     if (video_state.retrace_wait != 0) {
         for (unsigned i = 0; i < cells; ++i) {

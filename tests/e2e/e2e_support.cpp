@@ -74,8 +74,8 @@ std::ostream& operator<<(std::ostream& out, const Look& look) {
 
 std::string pad(const std::string& text, std::size_t width) {
     std::size_t points = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++points;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++points;
     return points >= width ? text : text + std::string(width - points, ' ');
 }
 

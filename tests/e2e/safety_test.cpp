@@ -132,7 +132,7 @@ TEST_P(SafetySwapped, SaveRefusesAFileSwappedBehindItsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, SafetySwapped, ::testing::ValuesIn(swaps),
-                         [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SwapCase>& p) { return std::string(p.param.name); });
 
 // Catches a signal from outside that ends the program without giving the
 // terminal back (raw, cursor hidden): every signal whose default ends it.
@@ -154,9 +154,9 @@ TEST_P(SafetySignalled, EveryEndingSignalGivesTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, SafetySignalled,
                          ::testing::Values(SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM,
                                            SIGPROF, SIGTRAP, SIGSYS, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN + 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = sigabbrev_np(info.param) != nullptr ? sigabbrev_np(info.param)
-                                                                                    : "RT" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             std::string name = sigabbrev_np(p.param) != nullptr ? sigabbrev_np(p.param)
+                                                                                    : "RT" + std::to_string(p.param);
                              return name;
                          });
 

@@ -35,26 +35,15 @@ std::string to_utf8(const std::u32string& text) {
 
 bool from_utf8(std::string_view text, std::u32string* out) {
     out->clear();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80           ? 0
-                          : (lead >> 5) == 0x06  ? 1
-                          : (lead >> 4) == 0x0E  ? 2
-                          : (lead >> 3) == 0x1E  ? 3
-                                                 : -1;
-        if (extra < 0 || i + extra >= text.size()) {
+        char32_t c = 0;
+        std::size_t used = utf8_decode(bytes + i, text.size() - i, &c);
+        if (used == 0 || c == UTF8_INVALID) {
             return false;
         }
-        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
         out->push_back(c);
-        i += 1 + extra;
+        i += used;
     }
     return true;
 }
@@ -157,31 +146,31 @@ bool parse_screen(std::string_view text, ScreenImage* image, std::string* error)
         return false;
     }
     for (int row = 0; row < DUMP_ROWS; ++row) {
-        if (!from_utf8(lines[row], &image->glyphs[row])) {
+        if (!from_utf8(lines[static_cast<std::size_t>(row)], &image->glyphs[static_cast<std::size_t>(row)])) {
             *error = "row " + std::to_string(row + 1) + " is not valid UTF-8";
             return false;
         }
-        if (image->glyphs[row].size() != DUMP_COLUMNS) {
+        if (image->glyphs[static_cast<std::size_t>(row)].size() != DUMP_COLUMNS) {
             *error = "row " + std::to_string(row + 1) + " has " +
-                     std::to_string(image->glyphs[row].size()) + " glyphs, not 80";
+                     std::to_string(image->glyphs[static_cast<std::size_t>(row)].size()) + " glyphs, not 80";
             return false;
         }
     }
     std::map<char, uint8_t> legend;
-    if (!parse_legend(lines[DUMP_ROWS], &legend, error)) {
+    if (!parse_legend(lines[static_cast<std::size_t>(DUMP_ROWS)], &legend, error)) {
         return false;
     }
     for (int row = 0; row < DUMP_ROWS; ++row) {
-        const std::string_view keys = lines[DUMP_ROWS + 1 + row];
+        const std::string_view keys = lines[static_cast<std::size_t>(DUMP_ROWS + 1 + row)];
         if (keys.size() != DUMP_COLUMNS) {
             *error = "key row " + std::to_string(row + 1) + " has " + std::to_string(keys.size()) +
                      " keys, not 80";
             return false;
         }
         for (int column = 0; column < DUMP_COLUMNS; ++column) {
-            const auto found = legend.find(keys[column]);
+            const auto found = legend.find(keys[static_cast<std::size_t>(column)]);
             if (found == legend.end()) {
-                *error = "key '" + std::string(1, keys[column]) + "' at row " + std::to_string(row + 1) +
+                *error = "key '" + std::string(1, keys[static_cast<std::size_t>(column)]) + "' at row " + std::to_string(row + 1) +
                          ", column " + std::to_string(column + 1) + " is not in the legend";
                 return false;
             }

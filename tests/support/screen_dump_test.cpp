@@ -16,7 +16,7 @@ protected:
     ScreenDumpTest() { HeadlessPlatform::fill(buffer, ' ', 0x07); }
     void put(int row, int column, std::string_view text, uint8_t attribute) {
         for (std::size_t i = 0; i < text.size(); ++i) {
-            uint8_t* cell = buffer + ((row - 1) * 80 + column - 1 + i) * 2;
+            uint8_t* cell = buffer + (static_cast<std::size_t>((row - 1) * 80 + column - 1) + i) * 2;
             cell[0] = static_cast<uint8_t>(text[i]);
             cell[1] = attribute;
         }
@@ -39,7 +39,7 @@ TEST_F(ScreenDumpTest, EveryByteHasItsOwnGlyph) {
     const ScreenImage image = screen_image(buffer);
     std::set<char32_t> glyphs;
     for (int b = 1; b < 256; ++b) {
-        const char32_t glyph = image.glyphs[b / 80][b % 80];
+        const char32_t glyph = image.glyphs[b / 80][static_cast<std::size_t>(b % 80)];
         EXPECT_FALSE(glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0)) << "byte " << b;
         glyphs.insert(glyph);
     }
