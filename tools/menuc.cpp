@@ -91,9 +91,9 @@ struct Field {
 #define MENUC_FIELD(Record, member) \
     Field { #member, offsetof(Record, member), sizeof(Record::member) }
 
-const Field library_fields[] = {MENUC_FIELD(MenuLibrary, first_menu)};
+constexpr Field library_fields[] = {MENUC_FIELD(MenuLibrary, first_menu)};
 
-const Field menu_fields[] = {
+constexpr Field menu_fields[] = {
     MENUC_FIELD(Menu, left),          MENUC_FIELD(Menu, top),
     MENUC_FIELD(Menu, dx),            MENUC_FIELD(Menu, dy),
     MENUC_FIELD(Menu, frame_style),   MENUC_FIELD(Menu, frame_kind),
@@ -106,12 +106,23 @@ const Field menu_fields[] = {
     MENUC_FIELD(Menu, attr_bank),     MENUC_FIELD(Menu, options2),
 };
 
-const Field item_fields[] = {
+constexpr Field item_fields[] = {
     MENUC_FIELD(MenuItem, flags), MENUC_FIELD(MenuItem, col),   MENUC_FIELD(MenuItem, row),
     MENUC_FIELD(MenuItem, width), MENUC_FIELD(MenuItem, value),
 };
 
 #undef MENUC_FIELD
+
+constexpr std::size_t bytes_of(std::span<const Field> fields) {
+    std::size_t n = 0;
+    for (const Field& f : fields) n += f.size;
+    return n;
+}
+// A field added to a record must be either stated or derived here, never left zero unnoticed.
+static_assert(sizeof(Menu::name) + bytes_of(menu_fields) + sizeof(Menu::result) + sizeof(Menu::item_count) +
+                      sizeof(Menu::marker) + sizeof(Menu::length) + sizeof(Menu::reserved) ==
+              sizeof(Menu));
+static_assert(bytes_of(item_fields) + sizeof(MenuItem::text_offset) == sizeof(MenuItem));
 
 // Read from the table's declared type: menuc does not link the box drawing.
 constexpr std::size_t box_style_count = std::extent_v<decltype(box_styles)>;
@@ -415,7 +426,7 @@ std::vector<uint8_t> build_menu(Block menu, const Block* every) {
     // The title is drawn only when it fits between the divider ends; refuse one that would vanish.
     if (head.options & OPT_TITLE)
         check_fits(title.bytes, head.frame_kind == 2 ? head.dx - 2 : head.dx, title.line, "title",
-                   "the frame's room for it of ");
+                   "the room the frame leaves for it, ");
     const long help_cells = head.dx > 3 ? head.dx - 3 : 0;
 
     // String area: the title block, then the item blocks in description order.
@@ -451,11 +462,8 @@ std::vector<uint8_t> build_menu(Block menu, const Block* every) {
             check_fits(help, help_cells, it.texts.at("help").line, "help text", "the help line of ");
         if (it.number == head.current) entry.flags |= ITEM_DEFAULT;
 
-        const std::size_t offset = area + strings.size();
-        if (offset > 0xFFFF)
-            throw Refusal(it.line, iw + " text begins " + std::to_string(offset) +
-                                       " bytes into the record, past what a 16-bit text_offset holds");
-        entry.text_offset = static_cast<uint16_t>(offset);
+        // Below the record's length, which is refused past 16 bits further down.
+        entry.text_offset = static_cast<uint16_t>(area + strings.size());
         put_string(text.bytes);
         put_string(help);
         put_string(it.texts.count("action") ? it.texts.at("action").bytes : "");
