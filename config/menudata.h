@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "menu/menu.h"
-
-inline constexpr std::size_t CFG_MENU_LIBRARY_SIZE = 4437;
+// CFG_MENU_LIBRARY_SIZE, written by the menu compiler into the build tree
+// beside the library's bytes (tools/menuc.cmake).
+#include "qv_menudata_size.h"
 
 extern "C" {
 alignas(4) extern uint8_t cfg_menu_library_data[CFG_MENU_LIBRARY_SIZE];

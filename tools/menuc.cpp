@@ -1,9 +1,10 @@
 // menuc: the menu compiler.  Turns a menu description (config/cfgmenus) into
 // the exact bytes of a MenuLibrary.
 //
-//   menuc SOURCE OUTPUT.cpp        C++ source defining cfg_menu_library_data
-//   menuc --bin SOURCE OUTPUT.bin  the raw library, for inspection:
-//                                  menuc --bin config/cfgmenus /tmp/menus.bin && xxd /tmp/menus.bin
+//   menuc SOURCE OUTPUT.cpp OUTPUT.h  C++ source defining cfg_menu_library_data,
+//                                     and a header defining CFG_MENU_LIBRARY_SIZE
+//   menuc --bin SOURCE OUTPUT.bin     the raw library, for inspection:
+//                                     menuc --bin config/cfgmenus /tmp/menus.bin && xxd /tmp/menus.bin
 // (the build also has a target for the second form: ninja qv_menudata_bin,
 // which writes qv_menudata.bin beside the generated source.)
 //
@@ -13,36 +14,44 @@
 // Description format.  "#" starts a comment.  A line is a keyword followed by
 // its arguments; several "field number" pairs may share a line.  Numbers are
 // decimal or 0x hex.  Blocks:
-//   library            source "...", first_menu; checked: menu_count, total_length
+//   library            source "...", first_menu
 //   every_menu         head fields that every following menu starts from
-//   menu NAME          head fields and title; checked: result, item_count, length
-//   item N             flags col row width value, text, help, action; checked: text_offset
+//   menu NAME          head fields (geometry, frame, options, attributes,
+//                      current, state) and title
+//   item N             flags col row width value, text, help, action
 // A text field (source, title, text, help, action) takes the rest of its line:
 // quoted strings ("\"" stands for one double quote, any other backslash is
 // itself), 0xNN tokens for single characters, and "pad N", which fills with
 // blanks up to N characters.  Item blocks are written in the order of their
-// texts in the string area; that order decides every text_offset.
+// texts in the string area.
 //
-// Derived fields (the "checked" ones) are computed here; a description may
-// state them so a reader can compare them with the layout, and a stated value
-// that disagrees is refused.
+// The description holds only decisions.  Everything that follows from them is
+// worked out here and may not be stated: the text offsets, each record's
+// length, item count and result, ITEM_DEFAULT (set on item `current`), and the
+// library's menu count and total length.  A text can then change length
+// without a person recounting anything; the build passes the new library size
+// to the program through the generated header.
 //
 // An item text may be at most width + 1 characters: that is the field the
 // menu draws it into, and anything longer would never be seen.  Help texts are
 // limited to the help line (dx - 3 cells), a drawn title to the divider span.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <set>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "menu/menu.h"
+#include "script/box.h"
 
 namespace {
 
@@ -72,62 +81,103 @@ struct Block {
     std::vector<Block> items;  // of a menu, in string-area order
 };
 
-// Field schema: bit width, and whether the field is derived (only checked).
-struct FieldShape {
-    int bits;
-    bool derived;
+// A field a description may state, located in its record by the record's own
+// struct, so the bytes land where menu/menu.h says they are.
+struct Field {
+    const char* name;
+    std::size_t offset;
+    std::size_t size;  // 1 or 2 bytes, low byte first
+};
+#define MENUC_FIELD(Record, member) \
+    Field { #member, offsetof(Record, member), sizeof(Record::member) }
+
+constexpr Field library_fields[] = {MENUC_FIELD(MenuLibrary, first_menu)};
+
+constexpr Field menu_fields[] = {
+    MENUC_FIELD(Menu, left),          MENUC_FIELD(Menu, top),
+    MENUC_FIELD(Menu, dx),            MENUC_FIELD(Menu, dy),
+    MENUC_FIELD(Menu, frame_style),   MENUC_FIELD(Menu, frame_kind),
+    MENUC_FIELD(Menu, fill_char),     MENUC_FIELD(Menu, options),
+    MENUC_FIELD(Menu, frame_attr),    MENUC_FIELD(Menu, fill_attr),
+    MENUC_FIELD(Menu, title_attr),    MENUC_FIELD(Menu, item_attr),
+    MENUC_FIELD(Menu, current_attr),  MENUC_FIELD(Menu, inactive_attr),
+    MENUC_FIELD(Menu, pointer_attr),  MENUC_FIELD(Menu, hot_attr),
+    MENUC_FIELD(Menu, current),       MENUC_FIELD(Menu, state),
+    MENUC_FIELD(Menu, attr_bank),     MENUC_FIELD(Menu, options2),
 };
 
-const std::vector<std::string> head_fields = {
-    "left",       "top",         "dx",           "dy",        "frame_style",
-    "frame_kind", "fill_char",   "options",      "frame_attr", "fill_attr",
-    "title_attr", "item_attr",   "current_attr", "inactive_attr", "pointer_attr",
-    "hot_attr",   "current",     "state",        "attr_bank", "options2"};
+constexpr Field item_fields[] = {
+    MENUC_FIELD(MenuItem, flags), MENUC_FIELD(MenuItem, col),   MENUC_FIELD(MenuItem, row),
+    MENUC_FIELD(MenuItem, width), MENUC_FIELD(MenuItem, value),
+};
 
-const std::map<std::string, FieldShape>& number_fields(Kind kind) {
-    static const std::map<std::string, FieldShape> library = {
-        {"first_menu", {16, false}}, {"menu_count", {16, true}}, {"total_length", {16, true}}};
-    static const std::map<std::string, FieldShape> menu = [] {
-        std::map<std::string, FieldShape> m;
-        for (const auto& f : head_fields) m[f] = {8, false};
-        m["result"] = {16, true};
-        m["item_count"] = {8, true};
-        m["length"] = {16, true};
-        return m;
-    }();
-    static const std::map<std::string, FieldShape> every_menu = [] {
-        std::map<std::string, FieldShape> m;
-        for (const auto& f : head_fields) m[f] = {8, false};
-        return m;
-    }();
-    static const std::map<std::string, FieldShape> item = {
-        {"flags", {8, false}}, {"col", {8, false}},    {"row", {8, false}},
-        {"width", {8, false}}, {"value", {16, false}}, {"text_offset", {16, true}}};
+#undef MENUC_FIELD
+
+constexpr std::size_t bytes_of(std::span<const Field> fields) {
+    std::size_t n = 0;
+    for (const Field& f : fields) n += f.size;
+    return n;
+}
+// A field added to a record must be either stated or derived here, never left zero unnoticed.
+static_assert(sizeof(Menu::name) + bytes_of(menu_fields) + sizeof(Menu::result) + sizeof(Menu::item_count) +
+                      sizeof(Menu::marker) + sizeof(Menu::length) + sizeof(Menu::reserved) ==
+              sizeof(Menu));
+static_assert(bytes_of(item_fields) + sizeof(MenuItem::text_offset) == sizeof(MenuItem));
+
+// Read from the table's declared type: menuc does not link the box drawing.
+constexpr std::size_t box_style_count = std::extent_v<decltype(box_styles)>;
+
+// Fields the compiler works out; a description that states one is refused, so
+// that no number is kept in two places.
+struct Derived {
+    const char* name;
+    const char* from;
+};
+const Derived library_derived[] = {
+    {"menu_count", "the number of menu blocks"},
+    {"total_length", "the header and the records' lengths"},
+};
+const Derived menu_derived[] = {
+    {"result", "the value of item current"},
+    {"item_count", "the number of item blocks"},
+    {"length", "the item table and the texts"},
+};
+const Derived item_derived[] = {
+    {"text_offset", "the order and lengths of the texts before it"},
+};
+
+std::span<const Field> fields_of(Kind kind) {
     switch (kind) {
-    case Kind::Library: return library;
-    case Kind::EveryMenu: return every_menu;
-    case Kind::Menu: return menu;
-    case Kind::Item: return item;
+    case Kind::Library: return library_fields;
+    case Kind::EveryMenu:
+    case Kind::Menu: return menu_fields;
+    case Kind::Item: return item_fields;
     }
-    return item;
+    return {};
 }
 
-const std::set<std::string>& text_fields(Kind kind) {
-    static const std::set<std::string> library = {"source"};
-    static const std::set<std::string> menu = {"title"};
-    static const std::set<std::string> none = {};
-    static const std::set<std::string> item = {"text", "help", "action"};
+std::span<const Derived> derived_of(Kind kind) {
     switch (kind) {
-    case Kind::Library: return library;
-    case Kind::Menu: return menu;
-    case Kind::Item: return item;
-    case Kind::EveryMenu: return none;
+    case Kind::Library: return library_derived;
+    case Kind::EveryMenu:
+    case Kind::Menu: return menu_derived;
+    case Kind::Item: return item_derived;
     }
-    return none;
+    return {};
+}
+
+bool is_text_field(Kind kind, const std::string& field) {
+    switch (kind) {
+    case Kind::Library: return field == "source";
+    case Kind::Menu: return field == "title";
+    case Kind::Item: return field == "text" || field == "help" || field == "action";
+    case Kind::EveryMenu: return false;
+    }
+    return false;
 }
 
 std::string hex(long v) {
-    char buf[16];
+    char buf[24];
     std::snprintf(buf, sizeof buf, "0x%lX", v);
     return buf;
 }
@@ -223,6 +273,25 @@ std::string read_text(const std::vector<Token>& t, std::size_t i, int lineno) {
     return s;
 }
 
+// Stores one "field number" pair of a line in its block, or refuses it.
+void read_number_field(Block& block, const std::vector<Token>& t, std::size_t i, int lineno) {
+    const std::string& field = t[i].text;
+    for (const Derived& d : derived_of(block.kind))
+        if (field == d.name)
+            throw Refusal(lineno, field + " is derived from " + d.from + "; remove it");
+    const Field* shape = nullptr;
+    for (const Field& f : fields_of(block.kind))
+        if (field == f.name) shape = &f;
+    if (!shape) throw Refusal(lineno, "unknown field \"" + field + "\"");
+    long v = expect_number(t, i + 1, field, lineno);
+    const long bits = static_cast<long>(8 * shape->size);
+    if (v >= 1L << bits)
+        throw Refusal(lineno, field + " " + std::to_string(v) + " does not fit in " +
+                                  std::to_string(bits) + " bits");
+    if (block.numbers.count(field)) throw Refusal(lineno, field + " given twice");
+    block.numbers[field] = {v, lineno};
+}
+
 std::vector<Block> read_description(std::istream& in) {
     std::vector<Block> blocks;  // library, every_menu and menus, in order
     Block* current = nullptr;   // block that receives fields
@@ -248,8 +317,9 @@ std::vector<Block> read_description(std::istream& in) {
         } else if (key == "menu") {
             if (t.size() < 2 || t[1].quoted) throw Refusal(lineno, "expected a name after menu");
             const std::string& name = t[1].text;
-            if (name.size() > 8)
-                throw Refusal(lineno, "menu name \"" + name + "\" is longer than 8 characters");
+            if (name.size() >= sizeof(Menu::name))
+                throw Refusal(lineno, "menu name \"" + name + "\" is longer than " +
+                                          std::to_string(sizeof(Menu::name) - 1) + " characters");
             blocks.push_back(Block{Kind::Menu, lineno, name, 0, {}, {}, {}});
             current = &blocks.back();
             i = 2;
@@ -269,21 +339,12 @@ std::vector<Block> read_description(std::istream& in) {
         while (i < t.size()) {
             const std::string& field = t[i].text;
             if (t[i].quoted) throw Refusal(lineno, "expected a field name, found a string");
-            if (text_fields(current->kind).count(field)) {
+            if (is_text_field(current->kind, field)) {
                 if (current->texts.count(field)) throw Refusal(lineno, field + " given twice");
                 current->texts[field] = {read_text(t, i + 1, lineno), lineno};
                 break;  // a text takes the rest of the line
             }
-            auto shape = number_fields(current->kind).find(field);
-            if (shape == number_fields(current->kind).end())
-                throw Refusal(lineno, "unknown field \"" + field + "\"");
-            long v = expect_number(t, i + 1, field, lineno);
-            long max = shape->second.bits == 8 ? 0xFF : 0xFFFF;
-            if (v > max)
-                throw Refusal(lineno, field + " " + std::to_string(v) + " does not fit in " +
-                                          std::to_string(shape->second.bits) + " bits");
-            if (current->numbers.count(field)) throw Refusal(lineno, field + " given twice");
-            current->numbers[field] = {v, lineno};
+            read_number_field(*current, t, i, lineno);
             i += 2;
         }
     }
@@ -292,24 +353,40 @@ std::vector<Block> read_description(std::istream& in) {
 
 // ---- Building ---------------------------------------------------------------
 
-void put16(std::vector<uint8_t>& out, long v) {
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+// Copies every field of the block into its record, low byte first.  A field
+// the block lacks is refused, naming the block.
+template <class Record>
+void store_fields(Record& record, const Block& b, std::span<const Field> fields, const std::string& what) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    for (const Field& f : fields) {
+        auto it = b.numbers.find(f.name);
+        if (it == b.numbers.end()) throw Refusal(b.line, what + " has no " + f.name);
+        const auto v = static_cast<unsigned long>(it->second.value);
+        for (std::size_t k = 0; k < f.size; ++k)
+            bytes[f.offset + k] = static_cast<unsigned char>(v >> (8 * k));
+    }
 }
 
-// A derived field stated in the description must agree with what the menus make it.
-void check_stated(const Block& b, const std::string& field, long derived) {
-    auto it = b.numbers.find(field);
-    if (it != b.numbers.end() && it->second.value != derived)
-        throw Refusal(it->second.line, field + " is " + hex(it->second.value) +
-                                           " here but the menus make it " + hex(derived) + " (" +
-                                           std::to_string(derived) + ")");
+template <class Record>
+void append(std::vector<uint8_t>& out, const Record& record) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    const std::size_t at = out.size();
+    out.resize(at + sizeof record);
+    std::memcpy(out.data() + at, &record, sizeof record);
 }
 
-long need(const Block& b, const std::string& field, const std::string& what) {
+int line_of(const Block& b, const char* field) {
     auto it = b.numbers.find(field);
-    if (it == b.numbers.end()) throw Refusal(b.line, what + " has no " + field);
-    return it->second.value;
+    return it == b.numbers.end() ? b.line : it->second.line;
+}
+
+// The cells an item, a help text or a title may take; more would never be seen.
+void check_fits(const std::string& text, long cells, int line, const std::string& what,
+                const std::string& limit) {
+    if (static_cast<long>(text.size()) > cells)
+        throw Refusal(line, what + " is " + std::to_string(text.size()) + " characters, longer than " +
+                                limit + std::to_string(cells));
 }
 
 std::vector<uint8_t> build_menu(Block menu, const Block* every) {
@@ -317,32 +394,40 @@ std::vector<uint8_t> build_menu(Block menu, const Block* every) {
     if (menu.name.empty()) throw Refusal(menu.line, "menu without a name");
     if (every)
         for (const auto& [field, number] : every->numbers) menu.numbers.insert({field, number});
-    std::map<std::string, long> h;
-    for (const auto& f : head_fields) h[f] = need(menu, f, what);
+    Menu head{};
+    std::memcpy(head.name, menu.name.data(), menu.name.size());
+    store_fields(head, menu, menu_fields, what);
     if (!menu.texts.count("title")) throw Refusal(menu.line, what + " has no title");
-    const std::string& title = menu.texts["title"].bytes;
+    const Text& title = menu.texts.at("title");
 
-    const long count = static_cast<long>(menu.items.size());
+    const std::size_t count = menu.items.size();
     if (count == 0) throw Refusal(menu.line, what + " has no items");
-    for (long n = 1; n <= count; ++n) {
-        bool found = false;
-        for (const auto& it : menu.items) found = found || it.number == n;
-        if (!found)
+    // Items are numbered 1 to count, so count <= 254 already holds.
+    std::vector<const Block*> by_number(count + 1, nullptr);
+    for (const auto& it : menu.items)
+        if (static_cast<std::size_t>(it.number) <= count) by_number[static_cast<std::size_t>(it.number)] = &it;
+    for (std::size_t n = 1; n <= count; ++n)
+        if (!by_number[n])
             throw Refusal(menu.line, what + " has " + std::to_string(count) + " items but no item " +
                                          std::to_string(n));
-    }
-    // Items are numbered 1 to count, so count <= 254 already holds.
 
-    if (h["left"] < 1 || h["top"] < 1 || h["left"] + h["dx"] > 80 || h["top"] + h["dy"] > 25)
+    if (head.left < 1 || head.top < 1 || head.left + head.dx > 80 || head.top + head.dy > 25)
         throw Refusal(menu.line, what + " does not fit on the 80 x 25 screen");
-    if (h["options2"] & ~long{OPT2_SIDE_MARKS | OPT2_KEY_HELP | OPT2_WRAP})
-        throw Refusal(menu.numbers["options2"].line, "options2 has an unknown bit");
+    // The display indexes the box style table with it.
+    if (head.frame_style < 1 || head.frame_style > box_style_count)
+        throw Refusal(line_of(menu, "frame_style"),
+                      "frame_style " + std::to_string(head.frame_style) + " is not a box style 1 to " +
+                          std::to_string(box_style_count));
+    if (head.options2 & ~(OPT2_SIDE_MARKS | OPT2_KEY_HELP | OPT2_WRAP))
+        throw Refusal(line_of(menu, "options2"), "options2 has an unknown bit");
+    if (head.current < 1 || head.current > count)
+        throw Refusal(line_of(menu, "current"), "current is " + std::to_string(head.current) + " but " +
+                                                    what + " has items 1 to " + std::to_string(count));
     // The title is drawn only when it fits between the divider ends; refuse one that would vanish.
-    long span = h["frame_kind"] == 2 ? h["dx"] - 2 : h["dx"];
-    if ((h["options"] & OPT_TITLE) && static_cast<long>(title.size()) > span)
-        throw Refusal(menu.texts["title"].line,
-                      "title is " + std::to_string(title.size()) + " characters, longer than the " +
-                          std::to_string(span) + " the frame leaves for it");
+    if (head.options & OPT_TITLE)
+        check_fits(title.bytes, head.frame_kind == 2 ? head.dx - 2 : head.dx, title.line, "title",
+                   "the room the frame leaves for it, ");
+    const long help_cells = head.dx > 3 ? head.dx - 3 : 0;
 
     // String area: the title block, then the item blocks in description order.
     std::vector<uint8_t> strings;
@@ -350,88 +435,53 @@ std::vector<uint8_t> build_menu(Block menu, const Block* every) {
         strings.insert(strings.end(), s.begin(), s.end());
         strings.push_back(0);
     };
-    put_string(title);
+    put_string(title.bytes);
     put_string("");
-    const long area = static_cast<long>(MENU_HEAD) + 8 * count;
-    std::map<int, long> offset;
-    const Block* default_item = nullptr;
+    const std::size_t area = sizeof(Menu) + sizeof(MenuItem) * count;
+    std::vector<MenuItem> table(count + 1);  // by item number; entry 0 unused
     for (const auto& it : menu.items) {
         const std::string iw = what + " item " + std::to_string(it.number);
-        long flags = need(it, "flags", iw), col = need(it, "col", iw), row = need(it, "row", iw);
-        long width = need(it, "width", iw), value = need(it, "value", iw);
+        MenuItem& entry = table[static_cast<std::size_t>(it.number)];
+        store_fields(entry, it, item_fields, iw);
         if (!it.texts.count("text")) throw Refusal(it.line, iw + " has no text");
         const Text& text = it.texts.at("text");
-        if (flags & ~long{ITEM_SELECTABLE | ITEM_REACHABLE | ITEM_DEFAULT})
-            throw Refusal(it.numbers.at("flags").line, "flags " + hex(flags) + " has an unknown bit");
-        if ((flags & ITEM_DEFAULT) && default_item)
-            throw Refusal(it.numbers.at("flags").line,
-                          "second item with ITEM_DEFAULT in " + what + " (item " +
-                              std::to_string(default_item->number) + " has it already)");
-        if (flags & ITEM_DEFAULT) default_item = &it;
-        if ((flags & ITEM_SELECTABLE) && value == 0)
-            throw Refusal(it.numbers.at("value").line, "a selectable item needs a non-zero value");
-        if (h["left"] + col - 1 < 1 || h["left"] + col + width > 80 || h["top"] + row > 25)
+        if (entry.flags & ITEM_DEFAULT)
+            throw Refusal(line_of(it, "flags"), "flags " + hex(entry.flags) +
+                                                    " sets ITEM_DEFAULT, which is derived from the "
+                                                    "menu's current; remove the bit");
+        if (entry.flags & ~(ITEM_SELECTABLE | ITEM_REACHABLE))
+            throw Refusal(line_of(it, "flags"), "flags " + hex(entry.flags) + " has an unknown bit");
+        if ((entry.flags & ITEM_SELECTABLE) && entry.value == 0)
+            throw Refusal(line_of(it, "value"), "a selectable item needs a non-zero value");
+        if (head.left + entry.col - 1 < 1 || head.left + entry.col + entry.width > 80 ||
+            head.top + entry.row > 25)
             throw Refusal(it.line, iw + " does not fit on the 80 x 25 screen");
-        if (static_cast<long>(text.bytes.size()) > width + 1)
-            throw Refusal(text.line, "text is " + std::to_string(text.bytes.size()) +
-                                         " characters, longer than its field of width + 1 = " +
-                                         std::to_string(width + 1));
-        std::string help = it.texts.count("help") ? it.texts.at("help").bytes : "";
-        long help_cells = h["dx"] > 3 ? h["dx"] - 3 : 0;
-        if (static_cast<long>(help.size()) > help_cells)
-            throw Refusal(it.texts.at("help").line,
-                          "help text is " + std::to_string(help.size()) +
-                              " characters, longer than the help line of " + std::to_string(help_cells));
-        offset[it.number] = area + static_cast<long>(strings.size());
-        check_stated(it, "text_offset", offset[it.number]);
+        check_fits(text.bytes, entry.width + 1, text.line, "text", "its field of width + 1 = ");
+        const std::string help = it.texts.count("help") ? it.texts.at("help").bytes : "";
+        if (!help.empty())
+            check_fits(help, help_cells, it.texts.at("help").line, "help text", "the help line of ");
+        if (it.number == head.current) entry.flags |= ITEM_DEFAULT;
+
+        // Below the record's length, which is refused past 16 bits further down.
+        entry.text_offset = static_cast<uint16_t>(area + strings.size());
         put_string(text.bytes);
         put_string(help);
         put_string(it.texts.count("action") ? it.texts.at("action").bytes : "");
         put_string("");
     }
-    if (!default_item) throw Refusal(menu.line, what + " has no item with ITEM_DEFAULT");
-    if (h["current"] != default_item->number)
-        throw Refusal(menu.numbers["current"].line,
-                      "current is " + std::to_string(h["current"]) + " but the ITEM_DEFAULT item is " +
-                          std::to_string(default_item->number));
 
-    const long length = area + static_cast<long>(strings.size());
+    const std::size_t length = area + strings.size();
     if (length > 0xFFFF)
         throw Refusal(menu.line, what + " is " + std::to_string(length) +
                                      " bytes, more than a 16-bit length holds");
-    const long result = default_item->numbers.at("value").value;
-    check_stated(menu, "result", result);
-    check_stated(menu, "item_count", count);
-    check_stated(menu, "length", length);
+    head.result = table[head.current].value;
+    head.item_count = static_cast<uint8_t>(count);
+    head.marker = MENU_MARKER;
+    head.length = static_cast<uint16_t>(length);
 
     std::vector<uint8_t> out;
-    std::string name = menu.name;
-    name.resize(9, '\0');
-    out.insert(out.end(), name.begin(), name.end());
-    put16(out, result);
-    for (const char* f : {"left", "top", "dx", "dy", "frame_style", "frame_kind", "fill_char",
-                          "options", "frame_attr", "fill_attr", "title_attr", "item_attr",
-                          "current_attr", "inactive_attr", "pointer_attr", "hot_attr"})
-        out.push_back(static_cast<uint8_t>(h[f]));
-    out.push_back(static_cast<uint8_t>(count));
-    out.push_back(static_cast<uint8_t>(h["current"]));
-    out.push_back(static_cast<uint8_t>(h["state"]));
-    out.push_back(MENU_MARKER);
-    put16(out, length);
-    out.push_back(static_cast<uint8_t>(h["attr_bank"]));
-    out.push_back(static_cast<uint8_t>(h["options2"]));
-    out.insert(out.end(), 3, 0);
-    for (long n = 1; n <= count; ++n) {
-        for (const auto& it : menu.items) {
-            if (it.number != n) continue;
-            out.push_back(static_cast<uint8_t>(it.numbers.at("flags").value));
-            out.push_back(static_cast<uint8_t>(it.numbers.at("col").value));
-            out.push_back(static_cast<uint8_t>(it.numbers.at("row").value));
-            out.push_back(static_cast<uint8_t>(it.numbers.at("width").value));
-            put16(out, it.numbers.at("value").value);
-            put16(out, offset[it.number]);
-        }
-    }
+    append(out, head);
+    for (std::size_t n = 1; n <= count; ++n) append(out, table[n]);
     out.insert(out.end(), strings.begin(), strings.end());
     return out;
 }
@@ -448,55 +498,66 @@ std::vector<uint8_t> build_library(const std::vector<Block>& blocks, int last_li
     if (!library) throw Refusal(last_line, "no library block");
     if (menus.empty()) throw Refusal(last_line, "no menus");
     if (menus.size() > 255) throw Refusal(menus[255]->line, "more than 255 menus");
+
+    MenuLibrary header{};
     if (!library->texts.count("source")) throw Refusal(library->line, "library has no source");
-    std::string source = library->texts.at("source").bytes;
-    if (source.size() > 62) throw Refusal(library->texts.at("source").line, "source is longer than 62 characters");
-    const long count = static_cast<long>(menus.size());
-    long first = need(*library, "first_menu", "library");
-    if (first < 1 || first > count)
-        throw Refusal(library->numbers.at("first_menu").line,
-                      "first_menu " + std::to_string(first) + " is not a menu number 1 to " +
+    const Text& source = library->texts.at("source");
+    check_fits(source.bytes, sizeof header.source_name - 1, source.line, "source", "its field of ");
+    std::memcpy(header.source_name, source.bytes.data(), source.bytes.size());
+    store_fields(header, *library, library_fields, "library");
+    const std::size_t count = menus.size();
+    if (header.first_menu < 1 || header.first_menu > count)
+        throw Refusal(line_of(*library, "first_menu"),
+                      "first_menu " + std::to_string(header.first_menu) + " is not a menu number 1 to " +
                           std::to_string(count));
 
     std::vector<uint8_t> body;
     for (const Block* m : menus) {
         auto record = build_menu(*m, every);
         body.insert(body.end(), record.begin(), record.end());
-        if (MENU_LIBRARY_HEADER + body.size() > 0xFFFF)
+        if (sizeof header + body.size() > 0xFFFF)
             throw Refusal(m->line, "with menu " + m->name + " the library grows past 65535 bytes, "
                                    "more than a 16-bit total_length holds");
     }
-    const long total = static_cast<long>(MENU_LIBRARY_HEADER + body.size());
-    check_stated(*library, "menu_count", count);
-    check_stated(*library, "total_length", total);
+    header.marker = MENU_MARKER;
+    header.format1 = 2;
+    header.format2 = 2;
+    header.menu_count = static_cast<uint16_t>(count);
+    header.reserved2 = 2;  // reserved words with fixed values
+    header.reserved3 = 0;
+    header.total_length = static_cast<uint16_t>(sizeof header + body.size());
+    header.reserved4 = 1;
+    header.reserved5 = 4;
 
     std::vector<uint8_t> out;
-    source.resize(63, '\0');
-    out.insert(out.end(), source.begin(), source.end());
-    out.push_back(MENU_MARKER);
-    out.push_back(2);  // format bytes at 64 and 68
-    out.insert(out.end(), 3, 0);
-    out.push_back(2);
-    put16(out, count);
-    put16(out, first);
-    put16(out, 2);  // reserved words with fixed values
-    put16(out, 0);
-    put16(out, total);
-    put16(out, 1);
-    put16(out, 4);
-    out.insert(out.end(), 21, 0);
+    append(out, header);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 
 // ---- Writing ----------------------------------------------------------------
 
-std::string as_cpp(const std::vector<uint8_t>& data, const std::string& source) {
+std::string file_name(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string as_header(std::size_t size, const std::string& source) {
+    std::ostringstream s;
+    s << "// Generated by menuc from " << source << "; edit the description, not this file.\n"
+      << "#pragma once\n\n"
+      << "#include <cstddef>\n\n"
+      << "// Bytes of the menu library, header included.\n"
+      << "inline constexpr std::size_t CFG_MENU_LIBRARY_SIZE = " << size << ";\n";
+    return s.str();
+}
+
+std::string as_cpp(const std::vector<uint8_t>& data, const std::string& source, const std::string& header) {
     std::ostringstream s;
     s << "// Generated by menuc from " << source << "; edit the description, not this file.\n"
       << "#include \"config/menudata.h\"\n\n"
-      << "static_assert(CFG_MENU_LIBRARY_SIZE == " << data.size()
-      << ", \"the menu description and config/menudata.h disagree on the library size\");\n\n"
+      << "static_assert(CFG_MENU_LIBRARY_SIZE == " << data.size() << ", \"the " << file_name(header)
+      << " on the include path is not the one written with this file\");\n\n"
       << "extern \"C\" { alignas(4) uint8_t cfg_menu_library_data[CFG_MENU_LIBRARY_SIZE] = {\n";
     char buf[8];
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -504,6 +565,14 @@ std::string as_cpp(const std::vector<uint8_t>& data, const std::string& source) 
         s << (i % 16 == 0 ? "    " : " ") << buf << (i % 16 == 15 || i + 1 == data.size() ? "\n" : "");
     }
     s << "}; }\n";
+    return s.str();
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return std::nullopt;
+    std::ostringstream s;
+    s << f.rdbuf();
     return s.str();
 }
 
@@ -517,14 +586,21 @@ bool write_file(const std::string& path, const std::string& bytes) {
     return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
+// Leaves an unchanged file alone: the build then does not recompile everything
+// that includes the size when only a text changed within its length.
+bool update_file(const std::string& path, const std::string& bytes) {
+    return read_file(path) == bytes || write_file(path, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    bool binary = !args.empty() && args[0] == "--bin";
+    const bool binary = !args.empty() && args[0] == "--bin";
     if (binary) args.erase(args.begin());
-    if (args.size() != 2) {
-        std::cerr << "usage: menuc [--bin] SOURCE OUTPUT\n";
+    if (args.size() != (binary ? 2u : 3u)) {
+        std::cerr << "usage: menuc SOURCE OUTPUT.cpp OUTPUT.h\n"
+                     "       menuc --bin SOURCE OUTPUT.bin\n";
         return 2;
     }
     const std::string& source = args[0];
@@ -545,10 +621,22 @@ int main(int argc, char** argv) {
         std::cerr << source << ":" << r.line << ": " << r.what() << "\n";
         return 1;
     }
-    std::string bytes = binary ? std::string(data.begin(), data.end()) : as_cpp(data, source);
-    if (!write_file(args[1], bytes)) {
-        std::cerr << args[1] << ": cannot write\n";
-        return 1;
+    struct Output {
+        const std::string& path;
+        std::string bytes;
+    };
+    std::vector<Output> outputs;
+    if (binary) {
+        outputs.push_back({args[1], std::string(data.begin(), data.end())});
+    } else {
+        outputs.push_back({args[1], as_cpp(data, source, args[2])});
+        outputs.push_back({args[2], as_header(data.size(), source)});
+    }
+    for (const Output& o : outputs) {
+        if (!(binary ? write_file(o.path, o.bytes) : update_file(o.path, o.bytes))) {
+            std::cerr << o.path << ": cannot write\n";
+            return 1;
+        }
     }
     return 0;
 }

@@ -166,33 +166,89 @@ TEST(MenuLibrary, EveryRecordKeepsItsInvariants) {
     }
 }
 
-// Catches a reordered string area or an item table written in string order.
-TEST(MenuLibrary, MainItemsMatchTheirTable) {
+// Catches a title or an action declaration lost from MAIN's string area.
+TEST(MenuLibrary, MainTitleAndActionAreExact) {
     Menu* m = record("MAIN");
     ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(menu_title(m), "Quorvane  Configuration  Utility                           Version 1.0");
+    const char* item2 = menu_item_text(m, 2);
+    EXPECT_STREQ(item2 + 36 + 1, "[Popup]   CONFIG");  // empty help, then the action
+}
+
+// Catches a reordered string area, an item table written in string order, or an item or text
+// offset that moved in any menu: the offsets are worked out by the compiler, so these rows are
+// where the layout is held to account.
+TEST(MenuLibrary, EveryItemMatchesItsTable) {
     struct Row {
-        int flags, col, row, width, value, offset;
+        const char* menu;
+        int item, flags, col, row, width, value, offset;
+        const char* text;  // nullptr: not checked here
     };
     const Row table[] = {
-        {0x00, 2, 24, 76, 0x0000, 0x009E}, {0x41, 23, 8, 37, 0xFF01, 0x015A},
-        {0x01, 23, 10, 37, 0xFF02, 0x00E7}, {0x01, 23, 12, 37, 0xFF03, 0x00C6},
-        {0x01, 23, 14, 37, 0xFF03, 0x012E}, {0x01, 23, 16, 37, 0xFF04, 0x0102},
+        {"MAIN", 1, 0x00, 2, 24, 76, 0x0000, 0x009E, "\x1B\x18\x19\x1A Select Function   ENTER Execute"},
+        {"MAIN", 2, 0x41, 23, 8, 37, 0xFF01, 0x015A, "Modify Quorvane Configuration Items"},
+        {"MAIN", 3, 0x01, 23, 10, 37, 0xFF02, 0x00E7, "Display Color Selection"},
+        {"MAIN", 4, 0x01, 23, 12, 37, 0xFF03, 0x00C6, "Restore Default Configuration"},
+        {"MAIN", 5, 0x01, 23, 14, 37, 0xFF03, 0x012E, "Save Configuration and Exit"},
+        {"MAIN", 6, 0x01, 23, 16, 37, 0xFF04, 0x0102, "Quit Without Saving Changes"},
+        {"CONFIG", 1, 0x41, 2, 3, 76, 0xFF01, 0x09D3, nullptr},
+        {"CONFIG", 2, 0x01, 2, 4, 76, 0xFF02, 0x039D, nullptr},
+        {"CONFIG", 3, 0x01, 2, 5, 76, 0xFF03, 0x0561, nullptr},
+        {"CONFIG", 4, 0x01, 2, 6, 76, 0xFF04, 0x00D4, nullptr},
+        {"CONFIG", 5, 0x01, 2, 7, 76, 0xFF05, 0x05E1, nullptr},
+        {"CONFIG", 6, 0x01, 2, 8, 76, 0xFF06, 0x015B, nullptr},
+        {"CONFIG", 7, 0x01, 2, 9, 76, 0xFF07, 0x0440, nullptr},
+        {"CONFIG", 8, 0x01, 2, 10, 76, 0xFF08, 0x07B7, nullptr},
+        {"CONFIG", 9, 0x01, 2, 11, 76, 0xFF09, 0x030B, nullptr},
+        {"CONFIG", 10, 0x01, 2, 12, 76, 0xFF0A, 0x01E3, nullptr},
+        {"CONFIG", 11, 0x01, 2, 13, 76, 0xFF0B, 0x04CB, nullptr},
+        {"CONFIG", 12, 0x01, 2, 14, 76, 0xFF0C, 0x0701, nullptr},
+        {"CONFIG", 13, 0x01, 2, 15, 76, 0xFF0D, 0x0271, nullptr},
+        {"CONFIG", 14, 0x01, 2, 16, 76, 0xFF0E, 0x0676, nullptr},
+        {"CONFIG", 15, 0x01, 2, 17, 76, 0xFF0E, 0x084F, nullptr},
+        {"CONFIG", 16, 0x01, 2, 18, 76, 0xFF0F, 0x08E0, nullptr},
+        {"CONFIG", 17, 0x01, 2, 20, 19, 0xFF10, 0x0988, "Return to Main Menu"},
+        {"CONFIG", 18, 0x00, 2, 24, 76, 0xFF01, 0x078F, "\x1B\x18\x19\x1A Select Item   ENTER Change Item"},
+        {"PATH", 1, 0x40, 4, 1, 54, 0, 0x003E, "Enter new Quorvane directory path"},
+        {"PATH", 2, 0x00, 4, 2, 73, 0, 0x0038, "->"},
+        {"FILES", 1, 0x40, 4, 1, 54, 0, 0x003E, "Enter new file/directory capacity (100 to 65,535)"},
+        {"FILES", 2, 0x00, 4, 2, 73, 0, 0x0038, "->"},
+        {"FORMSIZE", 1, 0x40, 4, 1, 54, 0, 0x003E, "Enter new print form length in lines (0 to 65,535)"},
+        {"FORMSIZE", 2, 0x00, 4, 2, 73, 0, 0x0038, "->"},
+        {"READERR", 1, 0x40, 4, 1, 54, 0, 0x0071, "Error reading QVANE.COM file."},
+        {"READERR", 2, 0x00, 4, 2, 60, 0, 0x0038, "File is either corrupted, or is an incorrect version."},
+        {"WRITEERR", 1, 0x40, 4, 1, 54, 0, 0x0070, "Error updating QVANE.COM file."},
+        {"WRITEERR", 2, 0x00, 4, 2, 60, 0, 0x0038, "File is either corrupted or is an incorrect version."},
+        {"OPENERR", 1, 0x40, 4, 1, 54, 0, 0x0071, "Can't open QVANE.COM file."},
+        {"OPENERR", 2, 0x00, 4, 2, 60, 0, 0x0038, "This file must be in the default drive and directory."},
+        {"BADVER", 1, 0x40, 4, 1, 61, 0, 0x0060, "Error reading QVANE.COM file."},
+        {"BADVER", 2, 0x00, 4, 2, 60, 0, 0x0038, "Program version number is incorrect."},
+        {"SAVE", 1, 0x00, 9, 1, 28, 0, 0x0047, "Save configuration changes?"},
+        {"SAVE", 2, 0x41, 14, 3, 5, 0xFF01, 0x0066, " Yes"},
+        {"SAVE", 3, 0x01, 28, 3, 4, 0xFF02, 0x0040, " No"},
+        {"QUIT", 1, 0x00, 9, 1, 28, 0, 0x0047, "Quit and throw away changes?"},
+        {"QUIT", 2, 0x01, 14, 3, 5, 0xFF01, 0x0067, " Yes"},
+        {"QUIT", 3, 0x41, 28, 3, 4, 0xFF02, 0x0040, " No"},
+        {"RESTORE", 1, 0x00, 3, 1, 41, 0, 0x0047, "Throw away changes and restore defaults?"},
+        {"RESTORE", 2, 0x01, 14, 3, 5, 0xFF01, 0x0073, " Yes"},
+        {"RESTORE", 3, 0x41, 28, 3, 4, 0xFF02, 0x0040, " No"},
     };
-    for (uint8_t i = 1; i <= 6; ++i) {
-        const Row& r = table[i - 1];
-        MenuItem* it = menu_item(m, i);
-        SCOPED_TRACE(i);
+    for (const Row& r : table) {
+        SCOPED_TRACE(std::string(r.menu) + " item " + std::to_string(r.item));
+        Menu* m = record(r.menu);
+        ASSERT_NE(m, nullptr);
+        ASSERT_LE(r.item, m->item_count);
+        MenuItem* it = menu_item(m, static_cast<uint8_t>(r.item));
         EXPECT_EQ(it->flags, r.flags);
         EXPECT_EQ(it->col, r.col);
         EXPECT_EQ(it->row, r.row);
         EXPECT_EQ(it->width, r.width);
         EXPECT_EQ(+it->value, r.value);
         EXPECT_EQ(+it->text_offset, r.offset);
+        if (r.text) {
+            EXPECT_STREQ(menu_item_text(m, static_cast<uint8_t>(r.item)), r.text);
+        }
     }
-    EXPECT_STREQ(menu_title(m), "Quorvane  Configuration  Utility                           Version 1.0");
-    EXPECT_STREQ(menu_item_text(m, 1), "\x1B\x18\x19\x1A Select Function   ENTER Execute");
-    const char* item2 = menu_item_text(m, 2);
-    EXPECT_STREQ(item2 + 36 + 1, "[Popup]   CONFIG");  // empty help, then the action
 }
 
 // Catches a wrong value-field placeholder or a text that changed length, which would shift

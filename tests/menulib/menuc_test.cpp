@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,9 +23,10 @@ namespace {
 struct Outcome {
     int status;
     std::string errors;
-    std::vector<uint8_t> bytes;
-    bool wrote;
-    std::string source;
+    std::vector<uint8_t> bytes;  // --bin: the library
+    std::string source, header;  // otherwise: the C++ source and the size header
+    bool wrote;                  // any output file exists
+    std::string path;            // of the description, as the compiler names it
 };
 
 std::string slurp(const std::filesystem::path& p) {
@@ -32,23 +36,36 @@ std::string slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
-Outcome compile(const std::string& description) {
+enum class Form { Binary, Cpp };
+
+Outcome compile(const std::string& description, Form form = Form::Binary) {
     static int counter = 0;
     auto dir = std::filesystem::path(::testing::TempDir()) /
                ("menuc_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(dir);
-    auto in = dir / "menus", out = dir / "menus.bin", err = dir / "errors";
+    auto in = dir / "menus", bin = dir / "menus.bin", cpp = dir / "menus.cpp", h = dir / "menus_size.h",
+         err = dir / "errors";
     std::ofstream(in, std::ios::binary) << description;
-    std::string cmd = std::string("\"") + MENUC_PATH + "\" --bin \"" + in.string() + "\" \"" +
-                      out.string() + "\" 2>\"" + err.string() + "\"";
+    const std::string outputs = form == Form::Binary
+                                    ? "\"" + bin.string() + "\""
+                                    : "\"" + cpp.string() + "\" \"" + h.string() + "\"";
+    std::string cmd = std::string("\"") + MENUC_PATH + "\" " + (form == Form::Binary ? "--bin " : "") +
+                      "\"" + in.string() + "\" " + outputs + " 2>\"" + err.string() + "\"";
     int raw = std::system(cmd.c_str());
-    Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err), {}, std::filesystem::exists(out), in.string()};
-    if (r.wrote) {
-        std::string b = slurp(out);
-        r.bytes.assign(b.begin(), b.end());
-    }
+    Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err), {}, slurp(cpp), slurp(h),
+              std::filesystem::exists(bin) || std::filesystem::exists(cpp) || std::filesystem::exists(h),
+              in.string()};
+    const std::string b = slurp(bin);
+    r.bytes.assign(b.begin(), b.end());
     std::filesystem::remove_all(dir);
     return r;
+}
+
+std::string program_description() {
+    std::ifstream f(CFGMENUS_PATH, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 // A tiny description, built from parts so each case changes one thing.
@@ -58,13 +75,12 @@ struct Tiny {
     std::string head = "left 1 top 1 dx 40 dy 4 frame_kind 2 frame_style 2 options 0x05 state 0x01";
     std::string title = "\"\"";
     std::string extra = "current 1";
-    std::string items = "item 1 flags 0x41 col 2 row 1 width 5 value 1\n  text \"Hello\"\n";
+    std::string items = "item 1 flags 0x01 col 2 row 1 width 5 value 1\n  text \"Hello\"\n";
     std::string library = "first_menu 1";
+    std::string every = "fill_char 0x20 options2 0x04 attr_bank 4 frame_attr 1 fill_attr 1 "
+                        "title_attr 0 item_attr 1 current_attr 2 inactive_attr 0 pointer_attr 3 hot_attr 0";
     std::string text() const {
-        return "library " + library + " source \"x\"\n" +
-               "every_menu\n  fill_char 0x20 options2 0x04 attr_bank 4 frame_attr 1 fill_attr 1 "
-               "title_attr 0 item_attr 1 current_attr 2 inactive_attr 0 pointer_attr 3 hot_attr 0\n" +
-               "menu " + name + "\n  " + head + "\n  title " + title + "\n  " + extra + "\n" + items;
+        return "library " + library + " source \"x\"\n" + "every_menu\n  " + every + "\n" + "menu " + name + "\n  " + head + "\n  title " + title + "\n  " + extra + "\n" + items;
     }
 };
 
@@ -72,11 +88,13 @@ uint16_t word_at(const std::vector<uint8_t>& b, std::size_t i) {
     return static_cast<uint16_t>(b[i] | b[i + 1] << 8);
 }
 
-// Catches wrong derived fields: record length, text offset, result, item count, total length.
-TEST(Menuc, DerivesLengthsOffsetsAndResult) {
+// Catches wrong derived fields: record length, text offset, result, item count, total
+// length, and ITEM_DEFAULT on some item other than current.
+TEST(Menuc, DerivesLengthsOffsetsResultAndDefault) {
     Tiny t;
-    t.items = "item 1 flags 0x41 col 2 row 1 width 5 value 0x1234\n  text \"Hello\"\n"
-              "item 2 flags 0x01 col 2 row 2 width 5 value 7\n  text \"Two\"\n  help \"h\"\n";
+    t.extra = "current 2";
+    t.items = "item 1 flags 0x01 col 2 row 1 width 5 value 0x1234\n  text \"Hello\"\n"
+              "item 2 flags 0x00 col 2 row 2 width 5 value 7\n  text \"Two\"\n  help \"h\"\n";
     Outcome r = compile(t.text());
     ASSERT_EQ(r.status, 0) << r.errors;
     // Record: 38 head + 16 items + 2 title block = 56; item 1 block 6+1+1+1; item 2 block 4+2+1+1.
@@ -84,10 +102,13 @@ TEST(Menuc, DerivesLengthsOffsetsAndResult) {
     ASSERT_EQ(r.bytes.size(), 104u + 56 + 9 + 8);
     EXPECT_EQ(word_at(r.bytes, 77), r.bytes.size());           // total_length
     EXPECT_EQ(word_at(r.bytes, 69), 1);                        // menu_count
-    EXPECT_EQ(word_at(r.bytes, m + 9), 0x1234);                // result
+    EXPECT_EQ(word_at(r.bytes, m + 9), 7);                     // result: item 2's value
     EXPECT_EQ(r.bytes[m + 27], 2);                             // item_count
+    EXPECT_EQ(r.bytes[m + 28], 2);                             // current
     EXPECT_EQ(r.bytes[m + 30], 0x1A);
     EXPECT_EQ(word_at(r.bytes, m + 31), 56 + 9 + 8);           // length
+    EXPECT_EQ(r.bytes[m + 38], 0x01);                          // item 1 flags as written
+    EXPECT_EQ(r.bytes[m + 46], 0x40);                          // item 2 gains ITEM_DEFAULT
     EXPECT_EQ(word_at(r.bytes, m + 38 + 6), 56);               // item 1 text_offset
     EXPECT_EQ(word_at(r.bytes, m + 46 + 6), 65);               // item 2 text_offset
     EXPECT_EQ(std::string(r.bytes.begin() + m + 65, r.bytes.begin() + m + 71), std::string("Two\0h\0", 6));
@@ -95,24 +116,24 @@ TEST(Menuc, DerivesLengthsOffsetsAndResult) {
 
 // Catches a limit applied one too early: each description sits exactly on an edge.
 TEST(Menuc, AcceptsDescriptionsOnTheEdges) {
-    Tiny stated;  // derived fields stated correctly are accepted
-    stated.extra = "current 1 result 1 item_count 1 length 57";
-    stated.library = "first_menu 1 menu_count 1 total_length 161";
-    stated.items += "  text_offset 48\n";
+    Tiny single_line;  // the first and the last box style
+    single_line.head = "left 1 top 1 dx 40 dy 4 frame_kind 2 frame_style 1 options 0x05 state 0x01";
+    Tiny blank_style;
+    blank_style.head = "left 1 top 1 dx 40 dy 4 frame_kind 2 frame_style 4 options 0x05 state 0x01";
     Tiny full_field;  // text of width + 1 characters
-    full_field.items = "item 1 flags 0x41 col 2 row 1 width 4 value 1\n  text \"Hello\"\n";
+    full_field.items = "item 1 flags 0x01 col 2 row 1 width 4 value 1\n  text \"Hello\"\n";
     Tiny long_name;
     long_name.name = "ABCDEFGH";
     Tiny many;  // 254 items
     many.head = "left 1 top 1 dx 10 dy 4 frame_kind 2 frame_style 2 options 0x05 state 0x01";
     many.items.clear();
     for (int i = 1; i <= 254; ++i)
-        many.items += "item " + std::to_string(i) + " flags " + (i == 1 ? "0x41" : "0x01") +
+        many.items += "item " + std::to_string(i) + " flags 0x01"
                       " col 2 row 1 width 5 value 1\n  text \"x\"\n";
     Tiny quoted;  // \" is one quote, other backslashes are themselves, 0xNN and pad add characters
-    quoted.items = "item 1 flags 0x41 col 2 row 1 width 20 value 1\n"
+    quoted.items = "item 1 flags 0x01 col 2 row 1 width 20 value 1\n"
                    "  text \"a\\\"b\\c\" 0x1B pad 8 \"z\"\n";
-    for (const Tiny* t : {&stated, &full_field, &long_name, &many, &quoted}) {
+    for (const Tiny* t : {&single_line, &blank_style, &full_field, &long_name, &many, &quoted}) {
         Outcome r = compile(t->text());
         EXPECT_EQ(r.status, 0) << r.errors << "\n" << t->text().substr(0, 400);
     }
@@ -134,26 +155,25 @@ TEST(Menuc, RefusesBadDescriptionsWithFileAndLine) {
         change(t);
         return t.text();
     };
-    const std::string item1 = "item 1 flags 0x41 col 2 row 1 width 5 value 1\n  text \"Hello\"\n";
+    const std::string item1 = "item 1 flags 0x01 col 2 row 1 width 5 value 1\n  text \"Hello\"\n";
     const std::string item2 = "item 2 flags 0x01 col 2 row 2 width 5 value 2\n  text \"Two\"\n";
     std::string many;
     for (int i = 1; i <= 255; ++i)
-        many += "item " + std::to_string(i) + " flags " + (i == 1 ? "0x41" : "0x01") +
+        many += "item " + std::to_string(i) + " flags 0x01"
                 " col 2 row 1 width 5 value 1\n  text \"x\"\n";
     const Case cases[] = {
         {"unknown field", tiny([](Tiny& t) { t.extra = "current 1 colour 3"; }), 7, "unknown field \"colour\""},
         {"unknown item field", tiny([&](Tiny& t) { t.items = item1 + "  hotkey 3\n"; }), 10, "unknown field \"hotkey\""},
         {"text longer than width + 1",
-         tiny([](Tiny& t) { t.items = "item 1 flags 0x41 col 2 row 1 width 3 value 1\n  text \"Hello\"\n"; }), 9,
+         tiny([](Tiny& t) { t.items = "item 1 flags 0x01 col 2 row 1 width 3 value 1\n  text \"Hello\"\n"; }), 9,
          "longer than its field"},
-        {"second ITEM_DEFAULT",
+        {"ITEM_DEFAULT stated",
          tiny([&](Tiny& t) { t.items = item1 + "item 2 flags 0x41 col 2 row 2 width 5 value 2\n  text \"Two\"\n"; }), 10,
-         "second item with ITEM_DEFAULT"},
-        {"current not the default item", tiny([&](Tiny& t) { t.extra = "current 2"; t.items = item1 + item2; }), 7,
-         "current is 2 but the ITEM_DEFAULT item is 1"},
-        {"no default item",
-         tiny([](Tiny& t) { t.items = "item 1 flags 0x01 col 2 row 1 width 5 value 1\n  text \"Hello\"\n"; }), 4,
-         "no item with ITEM_DEFAULT"},
+         "flags 0x41 sets ITEM_DEFAULT, which is derived from the menu's current; remove the bit"},
+        {"current past the last item", tiny([&](Tiny& t) { t.extra = "current 3"; t.items = item1 + item2; }), 7,
+         "current is 3 but menu BOX has items 1 to 2"},
+        {"current 0", tiny([](Tiny& t) { t.extra = "current 0"; }), 7, "current is 0"},
+        {"no current", tiny([](Tiny& t) { t.extra = ""; }), 4, "menu BOX has no current"},
         {"record length past 16 bits", tiny([&](Tiny& t) { t.items = item1 + "  action \"\" pad 70000\n"; }), 4,
          "more than a 16-bit length"},
         {"total length past 16 bits",
@@ -165,32 +185,43 @@ TEST(Menuc, RefusesBadDescriptionsWithFileAndLine) {
         {"more than 254 items", tiny([&](Tiny& t) { t.items = many; }), 8 + 2 * 254, "not 1 to 254"},
         {"a missing item number", tiny([&](Tiny& t) { t.items = item1 + "item 3" + item2.substr(6); }), 4, "no item 2"},
         {"name longer than 8", tiny([](Tiny& t) { t.name = "ABCDEFGHI"; }), 4, "longer than 8 characters"},
-        {"stated length disagrees", tiny([](Tiny& t) { t.extra = "current 1 length 58"; }), 7,
-         "length is 0x3A here but the menus make it 0x39"},
-        {"stated result disagrees", tiny([](Tiny& t) { t.extra = "current 1 result 2"; }), 7, "result is 0x2"},
-        {"stated text_offset disagrees", tiny([&](Tiny& t) { t.items = item1 + "  text_offset 47\n"; }), 10,
-         "text_offset is 0x2F"},
-        {"stated total_length disagrees", tiny([](Tiny& t) { t.library = "first_menu 1 total_length 4437"; }), 1,
-         "total_length is 0x1155"},
+        // Derived numbers are refused even when right, so no number is kept in two places.
+        {"length stated", tiny([](Tiny& t) { t.extra = "current 1 length 57"; }), 7, "length is derived"},
+        {"result stated", tiny([](Tiny& t) { t.extra = "current 1 result 1"; }), 7, "result is derived"},
+        {"item_count stated", tiny([](Tiny& t) { t.extra = "current 1 item_count 1"; }), 7, "item_count is derived"},
+        {"length stated for every menu", tiny([](Tiny& t) { t.every += " length 57"; }), 3, "length is derived"},
+        {"text_offset stated", tiny([&](Tiny& t) { t.items = item1 + "  text_offset 48\n"; }), 10,
+         "text_offset is derived from the order and lengths of the texts before it; remove it"},
+        {"total_length stated", tiny([](Tiny& t) { t.library = "first_menu 1 total_length 161"; }), 1,
+         "total_length is derived"},
+        {"menu_count stated", tiny([](Tiny& t) { t.library = "first_menu 1 menu_count 1"; }), 1, "menu_count is derived"},
+        // The display indexes the box style table with frame_style.
+        {"frame_style 0", tiny([](Tiny& t) { t.head = "left 1 top 1 dx 40 dy 4 frame_kind 2 frame_style 0 options 0x05 state 0x01"; }),
+         5, "frame_style 0 is not a box style 1 to 4"},
+        {"frame_style 5", tiny([](Tiny& t) { t.head = "left 1 top 1 dx 40 dy 4 frame_kind 2 frame_style 5 options 0x05 state 0x01"; }),
+         5, "frame_style 5 is not a box style 1 to 4"},
+        {"frame_style 0 for every menu",
+         tiny([](Tiny& t) { t.every += " frame_style 0"; t.head = "left 1 top 1 dx 40 dy 4 frame_kind 2 options 0x05 state 0x01"; }),
+         3, "frame_style 0 is not a box style"},
         {"8-bit field overflow", tiny([](Tiny& t) { t.extra = "current 1 hot_attr 256"; }), 7, "does not fit in 8 bits"},
         {"16-bit field overflow",
-         tiny([](Tiny& t) { t.items = "item 1 flags 0x41 col 2 row 1 width 5 value 65536\n  text \"x\"\n"; }), 8,
+         tiny([](Tiny& t) { t.items = "item 1 flags 0x01 col 2 row 1 width 5 value 65536\n  text \"x\"\n"; }), 8,
          "does not fit in 16 bits"},
         {"selectable item with value 0",
-         tiny([](Tiny& t) { t.items = "item 1 flags 0x41 col 2 row 1 width 5 value 0\n  text \"x\"\n"; }), 8,
+         tiny([](Tiny& t) { t.items = "item 1 flags 0x01 col 2 row 1 width 5 value 0\n  text \"x\"\n"; }), 8,
          "non-zero value"},
         {"field given twice",
-         tiny([](Tiny& t) { t.items = "item 1 flags 0x41 col 2 row 1 width 5 value 0x80 flags 1\n  text \"x\"\n"; }), 8,
+         tiny([](Tiny& t) { t.items = "item 1 flags 0x01 col 2 row 1 width 5 value 0x80 flags 1\n  text \"x\"\n"; }), 8,
          "flags given twice"},
         {"unknown flag bit",
-         tiny([](Tiny& t) { t.items = "item 1 flags 0x45 col 2 row 1 width 5 value 1\n  text \"x\"\n"; }), 8,
+         tiny([](Tiny& t) { t.items = "item 1 flags 0x05 col 2 row 1 width 5 value 1\n  text \"x\"\n"; }), 8,
          "unknown bit"},
         {"missing head field", tiny([](Tiny& t) { t.head = "left 1 top 1 dx 40 frame_kind 2 frame_style 2 options 0x05 state 0x01"; }), 4,
          "has no dy"},
-        {"missing text", tiny([](Tiny& t) { t.items = "item 1 flags 0x41 col 2 row 1 width 5 value 1\n"; }), 8, "has no text"},
+        {"missing text", tiny([](Tiny& t) { t.items = "item 1 flags 0x01 col 2 row 1 width 5 value 1\n"; }), 8, "has no text"},
         {"unterminated string", tiny([](Tiny& t) { t.title = "\"abc"; }), 6, "unterminated string"},
         {"non-ASCII in a string", tiny([](Tiny& t) { t.title = "\"caf\xC3\xA9\""; }), 6, "write other characters as 0xNN"},
-        {"zero byte in a text", tiny([](Tiny& t) { t.items = "item 1 flags 0x41 col 2 row 1 width 5 value 1\n  text \"a\" 0x00\n"; }), 9,
+        {"zero byte in a text", tiny([](Tiny& t) { t.items = "item 1 flags 0x01 col 2 row 1 width 5 value 1\n  text \"a\" 0x00\n"; }), 9,
          "zero byte"},
         {"help longer than the help line",
          tiny([&](Tiny& t) { t.items = item1 + "  help \"" + std::string(38, 'h') + "\"\n"; }), 10, "longer than the help line"},
@@ -208,7 +239,7 @@ TEST(Menuc, RefusesBadDescriptionsWithFileAndLine) {
         Outcome r = compile(c.description);
         EXPECT_EQ(r.status, 1);
         EXPECT_FALSE(r.wrote);
-        const std::string where = r.source + ":" + std::to_string(c.line) + ": ";
+        const std::string where = r.path + ":" + std::to_string(c.line) + ": ";
         EXPECT_EQ(r.errors.rfind(where, 0), 0u) << r.errors << "expected to begin with " << where;
         EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
     }
@@ -216,14 +247,97 @@ TEST(Menuc, RefusesBadDescriptionsWithFileAndLine) {
 
 // Catches the dump mode drifting from what the program embeds.
 TEST(Menuc, DumpOfTheProgramsDescriptionIsTheEmbeddedLibrary) {
-    std::ifstream f(CFGMENUS_PATH, std::ios::binary);
-    ASSERT_TRUE(f);
-    std::ostringstream s;
-    s << f.rdbuf();
-    Outcome r = compile(s.str());
+    const std::string description = program_description();
+    ASSERT_FALSE(description.empty());
+    Outcome r = compile(description);
     ASSERT_EQ(r.status, 0) << r.errors;
     ASSERT_EQ(r.bytes.size(), CFG_MENU_LIBRARY_SIZE);
     EXPECT_TRUE(std::equal(r.bytes.begin(), r.bytes.end(), cfg_menu_library_data));
+}
+
+Menu head_at(const std::vector<uint8_t>& b, std::size_t at) {
+    Menu m;
+    std::memcpy(&m, b.data() + at, sizeof m);
+    return m;
+}
+MenuItem item_at(const std::vector<uint8_t>& b, std::size_t menu_at, std::size_t i) {
+    MenuItem it;
+    std::memcpy(&it, b.data() + menu_at + sizeof(Menu) + sizeof(MenuItem) * (i - 1), sizeof it);
+    return it;
+}
+
+// Catches a derived number still kept by hand somewhere: one character more in a main menu
+// text must move exactly the texts after it, grow that record and the library by one byte,
+// and leave every other byte as it was.
+TEST(Menuc, ALongerTextShiftsWhatFollowsItAndGrowsTheLibrary) {
+    const std::string before_text = program_description();
+    const std::string old_line = "text \"Restore Default Configuration\"";
+    const std::size_t at = before_text.find(old_line);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(before_text.find(old_line, at + 1), std::string::npos);
+    std::string after_text = before_text;
+    after_text.insert(at + old_line.size() - 1, "s");
+
+    Outcome before = compile(before_text), after = compile(after_text);
+    ASSERT_EQ(before.status, 0) << before.errors;
+    ASSERT_EQ(after.status, 0) << after.errors;
+    ASSERT_EQ(after.bytes.size(), before.bytes.size() + 1);
+    MenuLibrary header;
+    std::memcpy(&header, after.bytes.data(), sizeof header);
+    EXPECT_EQ(+header.total_length, after.bytes.size());
+
+    const std::size_t main_at = sizeof(MenuLibrary);  // MAIN is the first record
+    const Menu was = head_at(before.bytes, main_at), is = head_at(after.bytes, main_at);
+    ASSERT_STREQ(is.name, "MAIN");
+    EXPECT_EQ(+is.length, was.length + 1);
+    const uint16_t restore = item_at(before.bytes, main_at, 4).text_offset;
+    for (std::size_t i = 1; i <= is.item_count; ++i) {
+        SCOPED_TRACE(i);
+        const uint16_t old_offset = item_at(before.bytes, main_at, i).text_offset;
+        EXPECT_EQ(+item_at(after.bytes, main_at, i).text_offset, old_offset + (old_offset > restore ? 1 : 0));
+    }
+    const char* text = reinterpret_cast<const char*>(after.bytes.data() + main_at + restore);
+    EXPECT_STREQ(text, "Restore Default Configurations");
+
+    // Nothing else moved: the header but for total_length, MAIN's head but for length, its
+    // item table but for the offsets, and every later record, one byte further on.
+    auto same = [](const std::vector<uint8_t>& a, std::size_t from_a, const std::vector<uint8_t>& b,
+                   std::size_t from_b, std::size_t n) {
+        return std::equal(a.begin() + static_cast<std::ptrdiff_t>(from_a),
+                          a.begin() + static_cast<std::ptrdiff_t>(from_a + n),
+                          b.begin() + static_cast<std::ptrdiff_t>(from_b));
+    };
+    EXPECT_TRUE(same(before.bytes, 0, after.bytes, 0, offsetof(MenuLibrary, total_length)));
+    EXPECT_TRUE(same(before.bytes, offsetof(MenuLibrary, reserved4), after.bytes, offsetof(MenuLibrary, reserved4),
+                     sizeof(MenuLibrary) - offsetof(MenuLibrary, reserved4)));
+    EXPECT_TRUE(same(before.bytes, main_at, after.bytes, main_at, offsetof(Menu, length)));
+    const std::size_t next = main_at + was.length;
+    EXPECT_TRUE(same(before.bytes, next, after.bytes, next + 1, before.bytes.size() - next));
+}
+
+// Catches the size header disagreeing with the library written beside it, and a refused
+// description leaving either file behind for the build to pick up.
+TEST(Menuc, SourceFormWritesTheLibraryAndItsSizeOrNothing) {
+    Tiny t;
+    Outcome r = compile(t.text(), Form::Cpp);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    Outcome bin = compile(t.text());
+    ASSERT_EQ(bin.status, 0) << bin.errors;
+    EXPECT_NE(r.header.find("inline constexpr std::size_t CFG_MENU_LIBRARY_SIZE = " +
+                            std::to_string(bin.bytes.size()) + ";\n"),
+              std::string::npos)
+        << r.header;
+    EXPECT_NE(r.source.find("cfg_menu_library_data[CFG_MENU_LIBRARY_SIZE]"), std::string::npos);
+    // The first and last bytes of the library as the source spells them.
+    EXPECT_NE(r.source.find("= {\n    0x78, 0x00,"), std::string::npos) << r.source.substr(0, 400);  // "x"
+    char last[16];
+    std::snprintf(last, sizeof last, " 0x%02X,\n}; }", bin.bytes.back());
+    EXPECT_NE(r.source.find(last), std::string::npos);
+
+    t.head = "left 1 top 1 dx 40 dy 4 frame_kind 2 frame_style 0 options 0x05 state 0x01";
+    Outcome refused = compile(t.text(), Form::Cpp);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_FALSE(refused.wrote);
 }
 
 }  // namespace
