@@ -143,9 +143,9 @@ void Program::start_at_main_menu(bool no_colour) {
 }
 
 bool Program::wait_until(const std::function<bool()>& done, int timeout_ms) {
-    if (done()) return true;
     // Once the program is back in its key wait with nothing pending, the
-    // screen will not change by itself: the answer is final.
+    // screen will not change by itself: the answer is final.  Never sooner:
+    // a condition met halfway through a frame says nothing of the rest.
     session_.wait_idle(timeout_ms);
     return done();
 }

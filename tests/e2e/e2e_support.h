@@ -88,8 +88,7 @@ protected:
     void start_at_main_menu(bool no_colour = false);
 
     void press(const std::string& keys) { session_.send(keys); }
-    // Whether the condition holds once the program has nothing left to do
-    // (or at once, when it already holds).
+    // Whether the condition holds once the program has nothing left to do.
     bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
     void expect_text(const std::string& text);
     void expect_gone(const std::string& text);
