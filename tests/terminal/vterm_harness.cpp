@@ -276,6 +276,18 @@ bool VtSession::wait_for_text(const std::string& text, int timeout_ms) {
     }
 }
 
+void VtSession::read_all_now() {
+    char bytes[4096];
+    for (;;) {
+        ssize_t got = read(master_, bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // EAGAIN: nothing more; EIO: the program's side is closed
+        output_.append(bytes, static_cast<std::size_t>(got));
+        vterm_input_write(impl_->vt, bytes, static_cast<std::size_t>(got));
+    }
+    vterm_screen_flush_damage(impl_->screen);
+}
+
 bool VtSession::check_exit() {
     if (!reaped_) {
         int status = 0;
@@ -298,13 +310,11 @@ bool VtSession::wait_idle(int timeout_ms) {
         // so "read at least what was sent" holds once the keys are taken.
         bool keys_taken = idle_read_ < 0 || io.read - idle_read_ >= static_cast<long long>(sent_ - idle_sent_);
         if (io.in_endless_poll && keys_taken) {
-            // Written before it began to wait, but the pty hands it over
-            // a moment later: wait until every byte it wrote is here.
-            // (Output processing may add bytes, never drop them.)
-            while (static_cast<long long>(output_.size()) < io.written) {
-                if (now_ms() >= end) return false;
-                pump(10);
-            }
+            // Everything it wrote was written before it began to wait.  The
+            // pty may still be handing it over, but a read of the master
+            // finishes that hand-over before it answers "nothing more"
+            // (n_tty_read flushes the pending buffer work first).
+            read_all_now();
             idle_read_ = io.read;
             idle_sent_ = sent_;
             return true;

@@ -87,6 +87,7 @@ public:
 private:
     bool pump(int timeout_ms);  // reads what is there; false when nothing came
     bool check_exit();          // reaps the program's shell if it has ended
+    void read_all_now();        // reads until the pty has nothing more, without polling
     static int on_settermprop(int prop, void* value, void* user);
 
     struct Impl;
