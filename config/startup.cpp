@@ -1,7 +1,6 @@
 // Program entry: one look at the first argument decides between option mode,
 // which stores a new support directory and ends without touching the
 // screen, and the interactive screens.
-#include <cstdio>
 #include <cstring>
 
 #include "config/config.h"
@@ -10,17 +9,32 @@
 
 namespace {
 
+void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
+
+// One line on standard error: for people; batch files go by the exit code.
+void tell(const char* text) {
+    static const char name[] = "qvconfig: ";
+    process().write_stderr(name, sizeof name - 1);
+    process().write_stderr(text, std::strlen(text));
+    process().write_stderr("\n", 1);
+}
+
+[[noreturn]] void end_with(uint16_t result) {
+    if (result != CFG_OK) tell(cfg_file_fault());
+    process_exit(result);
+}
+
 [[noreturn]] void option_mode(const char* argument) {
     uint16_t result = cfg_read_record(&cfg_record);
-    if (result != CFG_OK) process_exit(result);
+    if (result != CFG_OK) end_with(result);
 
     char letter = argument[1];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter != 'H') {
         // The argument itself may be longer than any buffer: print it whole.
-        process().write_stdout("Invalid option: ", 16);
-        process().write_stdout(argument, std::strlen(argument));
-        process().write_stdout("\n", 1);
+        write_out("Invalid option: ");
+        write_out(argument);
+        write_out("\n");
         process_exit(CFG_INVALID_OPTION);
     }
 
@@ -28,10 +42,9 @@ namespace {
     // locale.  A character the record cannot hold is refused rather than
     // stored as something else.
     char path[CFG_PATH_MAX + 1];
-    if (!cp437_from_host_text(argument + 2, path, sizeof path)) {
-        static const char message[] =
-            "qvconfig: the path has a character that QVANE.COM cannot store (code page 437)\n";
-        process().write_stderr(message, sizeof message - 1);
+    const char* rest = nullptr;
+    if (!cp437_from_host_text(argument + 2, path, sizeof path, &rest)) {
+        tell("the path has a character that QVANE.COM cannot store (code page 437)");
         process_exit(CFG_INVALID_OPTION);
     }
     // Bounded copy: the rest of the 50-byte area is zeroed, and byte 54 too,
@@ -39,7 +52,11 @@ namespace {
     std::strncpy(cfg_record.support_path, path, CFG_PATH_MAX);
     cfg_record.support_path[CFG_PATH_MAX] = 0;
 
-    process_exit(cfg_write_record(&cfg_record));
+    result = cfg_write_record(&cfg_record);
+    // Dropping characters is the stored behaviour, not a failure: the code
+    // stays 0, but whoever typed the path learns what was kept.
+    if (result == CFG_OK && *rest != 0) tell("the path is longer than 50 characters: its first 50 were stored");
+    end_with(result);
 }
 
 }  // namespace
