@@ -1,13 +1,47 @@
 // Program entry: one look at the first argument decides between option mode,
 // which stores a new support directory and ends without touching the
-// screen, and the interactive screens.
+// screen, the two informational options, and the interactive screens.
 #include <cstring>
 
 #include "config/config.h"
+#include "config/version.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 
 namespace {
+
+// Neither the file nor the terminal is touched, so these answer anywhere.
+const char usage[] =
+    "Usage: qvconfig             change the settings on full-screen menus\n"
+    "       qvconfig /H<path>    store <path> as the support directory and end\n"
+    "       qvconfig --help      show this text\n"
+    "       qvconfig --version   show the version\n"
+    "\n"
+    "Works on the configuration record in QVANE.COM in the current directory.\n"
+    "Only the first argument counts; /H and its path are one argument\n"
+    "('/Hd:\\tools'), stored as typed, at most 50 characters.\n"
+    "\n"
+    "Keys:\n"
+    "  arrows, Tab, Home, End, PgUp, PgDn   move the highlight\n"
+    "  Enter                                choose the highlighted item\n"
+    "  first letter of an item              choose that item at once\n"
+    "  Esc                                  back; in the main menu, quit\n"
+    "  F1-F8                                colour screen: step the colours\n"
+    "  Ctrl-C, Ctrl-Z                       keys here: they neither end nor stop it\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    the record was written (/H, Save), or the screens were quit\n"
+    "  1    QVANE.COM cannot be opened: absent, not a regular file, read-only\n"
+    "  2    reading or writing failed, or the file holds no configuration record\n"
+    "  3    the record's version is not 0102h\n"
+    "  5    the screens need a terminal on standard input and output\n"
+    "  100  invalid option; the line \"Invalid option: <argument>\" is printed\n"
+    "With /H, a failure's reason is told on standard error.\n"
+    "\n"
+    "Environment:\n"
+    "  TERM                    the terminal type (colours, cursor shape)\n"
+    "  NO_COLOR                set and not empty: monochrome screens\n"
+    "  LC_ALL, LC_CTYPE, LANG  the character set the /H path is typed in\n";
 
 void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
 
@@ -62,6 +96,16 @@ void tell(const char* text) {
 }  // namespace
 
 void cfg_start(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        write_out(usage);
+        process_exit(0);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        write_out("qvconfig ");
+        write_out(CFG_PROGRAM_VERSION);
+        write_out("\n");
+        process_exit(0);
+    }
     if (argc <= 1 || argv[1][0] != '/') cfg_interactive();
     option_mode(argv[1]);
 }

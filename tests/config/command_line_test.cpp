@@ -1,6 +1,7 @@
-// The command line as a person at a shell meets it: a failing /H names its
-// reason in one line on standard error, while standard output and every
-// exit code stay what batch files already rely on.
+// The command line as a person at a shell meets it: --help and --version
+// answer without QVANE.COM or a terminal, and a failing /H names its reason
+// in one line on standard error, while standard output and every exit code
+// stay what batch files already rely on.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -56,6 +57,59 @@ std::string repeat(const std::string& piece, int times) {
 }
 
 }  // namespace
+
+// Catches --help reading QVANE.COM or taking the terminal (there is neither
+// here: either would end with 1 or 5), the usage on the wrong stream, a
+// topic the issue asked for missing, or a line too wide for 80 columns.
+TEST_F(CommandLine, HelpAnswersWithoutTheFileOrATerminal) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--help", "/Hx"}}) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        for (const char* topic : {"qvconfig /H<path>", "--version", "Enter", "Esc", "F1-F8", "Ctrl-C", "TERM",
+                                  "NO_COLOR", "LC_ALL", "LANG"}) {
+            EXPECT_NE(r.out.find(topic), std::string::npos) << topic;
+        }
+        for (const char* code : {"0", "1", "2", "3", "5", "100"}) {
+            EXPECT_TRUE(std::regex_search(r.out, std::regex(std::string("\n +") + code + " +[a-zA-Z]")))
+                << "exit code " << code;
+        }
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Catches a version other than the build's, or anything a script would
+// have to strip from the one line.
+TEST_F(CommandLine, VersionIsOneLineWithTheBuildsNumber) {
+    RunResult r = run({"--version"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "qvconfig " QVCONFIG_VERSION "\n");
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("qvconfig [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Catches a loose match making near misses into --help or --version (they
+// start the screens, which need a terminal: 5), and /? turned into help.
+TEST_F(CommandLine, OnlyTheExactWordsAreInformational) {
+    write_file(target, original);
+    for (const char* argument : {"-h", "-help", "--HELP", "--help=all", "--versions", "-V", "--"}) {
+        RunResult r = run({argument});
+        EXPECT_EQ(r.exit_code, 5) << argument;
+        EXPECT_EQ(r.out, "") << argument;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/?"}, std::vector<std::string>{"/?", "--help"}}) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.exit_code, 100);
+        EXPECT_EQ(r.out, "Invalid option: /?\n");
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(read_file(target), original);
+}
 
 // Catches a failure without its reason, a reason on standard output (where a
 // batch file may parse), more than one line, the system's text missing where
