@@ -1,5 +1,6 @@
 #include "config/record.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/file.h"
@@ -34,46 +35,102 @@ const ConfigRecord cfg_default_record = {
     {0x0E, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E},
 };
 
+namespace {
+
+// The reason of the last failure, kept whole: the system's text is copied at
+// the failing step, before a close or another call can change it.
+char fault_text[160];
+
+uint16_t fault(uint16_t code, const char* reason, const char* system = nullptr) {
+    if (system != nullptr) {
+        std::snprintf(fault_text, sizeof fault_text, "%s: %s: %s", CFG_TARGET_FILE, reason, system);
+    } else {
+        std::snprintf(fault_text, sizeof fault_text, "%s: %s", CFG_TARGET_FILE, reason);
+    }
+    return code;
+}
+
+uint16_t wrong_version(uint16_t found) {
+    char reason[48];
+    std::snprintf(reason, sizeof reason, "record version is %04Xh, not %04Xh", unsigned{found},
+                  unsigned{CFG_VERSION});
+    return fault(CFG_WRONG_VERSION, reason);
+}
+
+uint16_t no_longer_holds(uint16_t version) {
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "no longer holds a record of version %04Xh; not written",
+                  unsigned{version});
+    return fault(CFG_TRANSFER_FAILED, reason);
+}
+
+}  // namespace
+
+const char* cfg_file_fault() { return fault_text; }
+
 uint16_t cfg_read_record(ConfigRecord* record) {
+    fault_text[0] = 0;
     FileService& fs = files();
     int handle = fs.open_existing(CFG_TARGET_FILE, FileAccess::read_only);
-    if (handle < 0) return CFG_CANNOT_OPEN;
+    if (handle < 0) return fault(CFG_CANNOT_OPEN, "cannot open", fs.last_error());
 
-    uint16_t result = CFG_TRANSFER_FAILED;
-    if (fs.seek(handle, CFG_RECORD_OFFSET)) {
-        long got = fs.read(handle, record, sizeof(ConfigRecord));
-        if (got == static_cast<long>(sizeof(ConfigRecord)) && record->magic == CFG_MAGIC) {
-            result = record->version == CFG_VERSION ? CFG_OK : CFG_WRONG_VERSION;
-        }
+    uint16_t result = CFG_OK;
+    long got = 0;
+    if (!fs.seek(handle, CFG_RECORD_OFFSET)) {
+        result = fault(CFG_TRANSFER_FAILED, "cannot seek to the record", fs.last_error());
+    } else if ((got = fs.read(handle, record, sizeof(ConfigRecord))) < 0) {
+        result = fault(CFG_TRANSFER_FAILED, "cannot read the record", fs.last_error());
+    } else if (got != static_cast<long>(sizeof(ConfigRecord))) {
+        result = fault(CFG_TRANSFER_FAILED, "shorter than 95 bytes");
+    } else if (record->magic != CFG_MAGIC) {
+        result = fault(CFG_TRANSFER_FAILED, "holds no configuration record");
+    } else if (record->version != CFG_VERSION) {
+        result = wrong_version(record->version);
     }
     fs.close(handle);  // nothing was changed, so a failed close loses nothing
     return result;
 }
 
 uint16_t cfg_write_record(const ConfigRecord* record) {
+    fault_text[0] = 0;
     FileService& fs = files();
     int handle = fs.open_existing(CFG_TARGET_FILE, FileAccess::write_only);
-    if (handle < 0) return CFG_CANNOT_OPEN;
+    if (handle < 0) return fault(CFG_CANNOT_OPEN, "cannot open for writing", fs.last_error());
 
     // Between the read at start and now the name may have come to mean
     // another file (emptied, replaced, a link to something else, another
     // version).  Write only into a file that still holds a record of the
     // magic and version in hand at its place, and never past its end.
     uint8_t head[CFG_HEAD_BYTES];
-    bool holds_record = fs.size(handle) >= static_cast<long>(CFG_RECORD_OFFSET + sizeof(ConfigRecord)) &&
-                        fs.seek(handle, CFG_RECORD_OFFSET) &&
-                        fs.read(handle, head, sizeof head) == static_cast<long>(sizeof head) &&
-                        std::memcmp(head, record, sizeof head) == 0;
-
-    uint16_t result = CFG_TRANSFER_FAILED;
-    if (holds_record && fs.seek(handle, CFG_RECORD_OFFSET) &&
-        fs.write(handle, record, sizeof(ConfigRecord)) == static_cast<long>(sizeof(ConfigRecord)) &&
+    uint16_t result = CFG_OK;
+    long size = fs.size(handle);
+    long written = 0;
+    if (size < 0) {
+        result = fault(CFG_TRANSFER_FAILED, "cannot tell its length", fs.last_error());
+    } else if (size < static_cast<long>(CFG_RECORD_OFFSET + sizeof(ConfigRecord))) {
+        result = no_longer_holds(record->version);
+    } else if (!fs.seek(handle, CFG_RECORD_OFFSET)) {
+        result = fault(CFG_TRANSFER_FAILED, "cannot seek to the record", fs.last_error());
+    } else if (fs.read(handle, head, sizeof head) != static_cast<long>(sizeof head)) {
+        result = fault(CFG_TRANSFER_FAILED, "cannot read the record", fs.last_error());
+    } else if (std::memcmp(head, record, sizeof head) != 0) {
+        result = no_longer_holds(record->version);
+    } else if (!fs.seek(handle, CFG_RECORD_OFFSET)) {
+        result = fault(CFG_TRANSFER_FAILED, "cannot seek to the record", fs.last_error());
+    } else if ((written = fs.write(handle, record, sizeof(ConfigRecord))) < 0) {
+        result = fault(CFG_TRANSFER_FAILED, "cannot write the record", fs.last_error());
+    } else if (written != static_cast<long>(sizeof(ConfigRecord))) {
+        result = fault(CFG_TRANSFER_FAILED, "wrote only part of the record", fs.last_error());
+    } else if (!fs.sync(handle)) {
         // Reporting success for bytes still in the page cache would let a
         // crash or a full disk lose a save the user saw succeed.
-        fs.sync(handle)) {
-        result = CFG_OK;
+        result = fault(CFG_TRANSFER_FAILED, "cannot flush the record to the disk", fs.last_error());
     }
-    if (!fs.close(handle)) return CFG_TRANSFER_FAILED;
+    if (!fs.close(handle)) {
+        // An earlier failure says more than the close that followed it.
+        if (result == CFG_OK) fault(CFG_TRANSFER_FAILED, "cannot close it after writing", fs.last_error());
+        return CFG_TRANSFER_FAILED;
+    }
     return result;
 }
 

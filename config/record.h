@@ -81,6 +81,12 @@ extern const ConfigRecord cfg_default_record;  // the built-in defaults
 uint16_t cfg_read_record(ConfigRecord* record);
 uint16_t cfg_write_record(const ConfigRecord* record);
 
+// Why the last cfg_read_record or cfg_write_record did not give CFG_OK, as
+// one line without its end: the file's name, what was wrong with it and,
+// where the system refused a step, the system's own words
+// ("QVANE.COM: cannot open: No such file or directory").  Empty after CFG_OK.
+const char* cfg_file_fault();
+
 // Length of the stored path: up to its terminator, and never past byte 54,
 // whatever the file holds.
 std::size_t cfg_path_length(const ConfigRecord* record);

@@ -1,26 +1,74 @@
 // Program entry: one look at the first argument decides between option mode,
 // which stores a new support directory and ends without touching the
-// screen, and the interactive screens.
-#include <cstdio>
+// screen, the two informational options, and the interactive screens.
 #include <cstring>
 
 #include "config/config.h"
+#include "config/version.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 
 namespace {
 
+// Neither the file nor the terminal is touched, so these answer anywhere.
+const char usage[] =
+    "Usage: qvconfig             change the settings on full-screen menus\n"
+    "       qvconfig /H<path>    store <path> as the support directory and end\n"
+    "       qvconfig --help      show this text\n"
+    "       qvconfig --version   show the version\n"
+    "\n"
+    "Works on the configuration record in QVANE.COM in the current directory.\n"
+    "Only the first argument counts; /H and its path are one argument\n"
+    "('/Hd:\\tools'), stored as typed, at most 50 characters.\n"
+    "\n"
+    "Keys:\n"
+    "  arrows, Tab, Home, End, PgUp, PgDn   move the highlight\n"
+    "  Enter                                choose the highlighted item\n"
+    "  first letter of an item              choose that item at once\n"
+    "  Esc                                  back; in the main menu, quit\n"
+    "  F1-F8                                colour screen: step the colours\n"
+    "  Ctrl-C, Ctrl-Z                       keys here: they neither end nor stop it\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    the record was written (/H, Save), or the screens were quit\n"
+    "  1    QVANE.COM cannot be opened: absent, not a regular file, read-only\n"
+    "  2    reading or writing failed, or the file holds no configuration record\n"
+    "  3    the record's version is not 0102h\n"
+    "  5    the screens need a terminal on standard input and output\n"
+    "  100  invalid option; the line \"Invalid option: <argument>\" is printed\n"
+    "With /H, a failure's reason is told on standard error.\n"
+    "\n"
+    "Environment:\n"
+    "  TERM                    the terminal type (colours, cursor shape)\n"
+    "  NO_COLOR                set and not empty: monochrome screens\n"
+    "  LC_ALL, LC_CTYPE, LANG  the character set the /H path is typed in\n";
+
+void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
+
+// One line on standard error: for people; batch files go by the exit code.
+void tell(const char* text) {
+    static const char name[] = "qvconfig: ";
+    process().write_stderr(name, sizeof name - 1);
+    process().write_stderr(text, std::strlen(text));
+    process().write_stderr("\n", 1);
+}
+
+[[noreturn]] void end_with(uint16_t result) {
+    if (result != CFG_OK) tell(cfg_file_fault());
+    process_exit(result);
+}
+
 [[noreturn]] void option_mode(const char* argument) {
     uint16_t result = cfg_read_record(&cfg_record);
-    if (result != CFG_OK) process_exit(result);
+    if (result != CFG_OK) end_with(result);
 
     char letter = argument[1];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter != 'H') {
         // The argument itself may be longer than any buffer: print it whole.
-        process().write_stdout("Invalid option: ", 16);
-        process().write_stdout(argument, std::strlen(argument));
-        process().write_stdout("\n", 1);
+        write_out("Invalid option: ");
+        write_out(argument);
+        write_out("\n");
         process_exit(CFG_INVALID_OPTION);
     }
 
@@ -28,10 +76,9 @@ namespace {
     // locale.  A character the record cannot hold is refused rather than
     // stored as something else.
     char path[CFG_PATH_MAX + 1];
-    if (!cp437_from_host_text(argument + 2, path, sizeof path)) {
-        static const char message[] =
-            "qvconfig: the path has a character that QVANE.COM cannot store (code page 437)\n";
-        process().write_stderr(message, sizeof message - 1);
+    const char* rest = nullptr;
+    if (!cp437_from_host_text(argument + 2, path, sizeof path, &rest)) {
+        tell("the path has a character that QVANE.COM cannot store (code page 437)");
         process_exit(CFG_INVALID_OPTION);
     }
     // Bounded copy: the rest of the 50-byte area is zeroed, and byte 54 too,
@@ -39,12 +86,26 @@ namespace {
     std::strncpy(cfg_record.support_path, path, CFG_PATH_MAX);
     cfg_record.support_path[CFG_PATH_MAX] = 0;
 
-    process_exit(cfg_write_record(&cfg_record));
+    result = cfg_write_record(&cfg_record);
+    // Dropping characters is the stored behaviour, not a failure: the code
+    // stays 0, but whoever typed the path learns what was kept.
+    if (result == CFG_OK && *rest != 0) tell("the path is longer than 50 characters: its first 50 were stored");
+    end_with(result);
 }
 
 }  // namespace
 
 void cfg_start(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        write_out(usage);
+        process_exit(0);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        write_out("qvconfig ");
+        write_out(CFG_PROGRAM_VERSION);
+        write_out("\n");
+        process_exit(0);
+    }
     if (argc <= 1 || argv[1][0] != '/') cfg_interactive();
     option_mode(argv[1]);
 }

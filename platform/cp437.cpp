@@ -346,7 +346,7 @@ bool locale_is_utf8() {
 
 }  // namespace
 
-bool cp437_from_host_text(const char* text, char* out, std::size_t capacity) {
+bool cp437_from_host_text(const char* text, char* out, std::size_t capacity, const char** rest) {
     if (capacity == 0) return false;
     std::size_t written = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -366,5 +366,6 @@ bool cp437_from_host_text(const char* text, char* out, std::size_t capacity) {
         s += n;
     }
     out[written] = 0;
+    if (rest != nullptr) *rest = reinterpret_cast<const char*>(s);
     return true;
 }

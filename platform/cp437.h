@@ -34,4 +34,6 @@ std::size_t cp437_to_utf8(uint8_t byte, char* out);
 // capacity - 1 characters (the rest of the text is not looked at) and writes
 // a terminator after them; returns false, with out undefined, when one of the
 // converted characters has no code page 437 byte or its UTF-8 is malformed.
-bool cp437_from_host_text(const char* text, char* out, std::size_t capacity);
+// When rest is given, *rest is set to the first byte of text left
+// unconverted: its terminator when the whole text fitted.
+bool cp437_from_host_text(const char* text, char* out, std::size_t capacity, const char** rest = nullptr);

@@ -12,22 +12,42 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
 class HostFiles final : public FileService {
 public:
     int open_existing(const char* name, FileAccess access) override {
+        clear_error();
         // Writing opens for reading too: the record's place is checked
         // through the very handle that then writes it.
         int flags = (access == FileAccess::read_only ? O_RDONLY : O_RDWR);
         // O_NONBLOCK keeps an open of a FIFO from waiting for a writer; it is
         // refused below anyway, and regular files ignore the flag.
         int fd = ::open(name, flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return -1;
+        if (fd < 0) {
+            // A user other than root is refused by open(2) itself; name it
+            // as root is told, so that the reason does not depend on who asks.
+            if (errno == EACCES && access == FileAccess::write_only && names_read_only_file(name)) {
+                fail(READ_ONLY);
+            } else {
+                fail(errno);
+            }
+            return -1;
+        }
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-            (access == FileAccess::write_only && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        bool refused = true;
+        if (::fstat(fd, &st) != 0) {
+            fail(errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            fail(NOT_REGULAR);
+        } else if (access == FileAccess::write_only && !writable(st)) {
+            fail(READ_ONLY);
+        } else {
+            refused = false;
+        }
+        if (refused) {
             ::close(fd);
             return -1;
         }
@@ -37,23 +57,36 @@ public:
     }
 
     long size(int handle) override {
+        clear_error();
         struct stat st {};
-        if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        if (::fstat(handle, &st) != 0) {
+            fail(errno);
+            return -1;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            fail(NOT_REGULAR);
+            return -1;
+        }
         return static_cast<long>(st.st_size);
     }
 
     bool seek(int handle, uint32_t offset) override {
-        return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+        clear_error();
+        off_t reached = ::lseek(handle, static_cast<off_t>(offset), SEEK_SET);
+        if (reached < 0) fail(errno);
+        return reached == static_cast<off_t>(offset);
     }
 
     long read(int handle, void* buffer, std::size_t length) override {
         // One transfer may come back in pieces; gather it as the original
         // single read would have delivered it.
+        clear_error();
         std::size_t done = 0;
         while (done < length) {
             ssize_t n = ::read(handle, static_cast<char*>(buffer) + done, length - done);
             if (n < 0) {
                 if (errno == EINTR) continue;
+                fail(errno);
                 return -1;
             }
             if (n == 0) break;
@@ -63,11 +96,13 @@ public:
     }
 
     long write(int handle, const void* buffer, std::size_t length) override {
+        clear_error();
         std::size_t done = 0;
         while (done < length) {
             ssize_t n = ::write(handle, static_cast<const char*>(buffer) + done, length - done);
             if (n < 0) {
                 if (errno == EINTR) continue;
+                fail(errno);  // also when part was written: it says why the rest was not
                 return done > 0 ? static_cast<long>(done) : -1;
             }
             if (n == 0) break;
@@ -77,17 +112,51 @@ public:
     }
 
     bool sync(int handle) override {
+        clear_error();
         while (::fsync(handle) != 0) {
-            if (errno != EINTR) return false;
+            if (errno != EINTR) {
+                fail(errno);
+                return false;
+            }
         }
         return true;
     }
 
     bool close(int handle) override {
+        clear_error();
         // After close(2) fails with EINTR the descriptor is gone on Linux;
         // retrying could close someone else's.
-        return ::close(handle) == 0;
+        if (::close(handle) == 0) return true;
+        fail(errno);
+        return false;
     }
+
+    const char* last_error() override {
+        if (error_ != nullptr) return error_;
+        return errno_ != 0 ? std::strerror(errno_) : nullptr;
+    }
+
+private:
+    // What the host lets pass but the program refuses, in its own words.
+    static constexpr const char* NOT_REGULAR = "not a regular file";
+    static constexpr const char* READ_ONLY = "read-only";
+
+    static bool writable(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+    static bool names_read_only_file(const char* name) {
+        struct stat st {};
+        return ::stat(name, &st) == 0 && S_ISREG(st.st_mode) && !writable(st);
+    }
+
+    void clear_error() {
+        error_ = nullptr;
+        errno_ = 0;
+    }
+    void fail(int error_number) { errno_ = error_number; }
+    void fail(const char* reason) { error_ = reason; }
+
+    // Why the last call failed: the program's own reason, else the errno.
+    const char* error_ = nullptr;
+    int errno_ = 0;
 };
 
 HostFiles host;

@@ -30,6 +30,12 @@ public:
     // Makes what was written durable; false when the disk did not take it.
     virtual bool sync(int handle) = 0;
     virtual bool close(int handle) = 0;
+    // Why the last call failed, in the system's words ("No such file or
+    // directory", "read-only"), or null when there are none: the call
+    // succeeded, or the failure was not the system's (a short read at the end
+    // of the file).  Valid until the next call.  Services that cannot tell
+    // keep the default.
+    virtual const char* last_error() { return nullptr; }
 };
 
 FileService& files();

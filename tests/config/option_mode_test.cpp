@@ -57,7 +57,8 @@ TEST_F(OptionMode, StoresThePathThatFollowsTheOption) {
         RunResult r = run({c.argument});
         EXPECT_EQ(r.exit_code, 0) << c.argument;
         EXPECT_EQ(r.out, "") << c.argument;
-        EXPECT_EQ(r.err, "") << c.argument;
+        // Only a path that was cut is told, on standard error.
+        EXPECT_EQ(r.err.empty(), c.stored.size() + 2 == c.argument.size()) << c.argument << ": " << r.err;
         EXPECT_EQ(read_file(target), with_path(c.stored)) << c.argument;
     }
 }
