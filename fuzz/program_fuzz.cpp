@@ -31,6 +31,7 @@
 #include "platform/headless.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
+#include "tools/target_image.h"
 
 using qvfuzz::Bytes;
 using qvfuzz::check;
@@ -43,15 +44,6 @@ constexpr uint8_t MODE_MONO = 7;
 constexpr uint8_t SCAN_ENTER = 0x1C;
 constexpr uint16_t SAVE_YES = 2;  // item " Yes" of the SAVE box
 constexpr std::size_t TAIL_BYTES = 32;
-
-// The file around the record: a jump at bytes 0 to 2 and program bytes
-// after it, all of which must come through every run untouched.
-Bytes file_image(const uint8_t* record) {
-    Bytes image = {0xE9, 0x5C, 0x00};
-    image.insert(image.end(), record, record + RECORD_BYTES);
-    for (std::size_t i = 0; i < TAIL_BYTES; ++i) image.push_back(static_cast<uint8_t>(0xA5 ^ (i * 37)));
-    return image;
-}
 
 // The headless machine keeps both text buffers inside one object, where
 // ASan cannot see a cell written past the end of one of them.  This one
@@ -103,7 +95,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < RECORD_BYTES) return 0;
-    const Bytes before = file_image(data);
+    // The bytes around the record must come through every run untouched.
+    const Bytes before = target_image(std::span(data, RECORD_BYTES), target_filler(TAIL_BYTES));
     qvfuzz::ScratchFiles& files = qvfuzz::ScratchFiles::instance();
     files.put(before);
     files.write_opens = 0;

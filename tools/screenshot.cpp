@@ -29,6 +29,7 @@
 #include "platform/headless.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
+#include "tools/target_image.h"
 
 namespace {
 
@@ -151,12 +152,8 @@ std::string svg(const Screen& s, const char* title) {
     return out.str();
 }
 
-// A target file: a jump over the record, the record, program bytes.
 void write_target(const ConfigRecord& record) {
-    std::vector<uint8_t> image = {0xE9, static_cast<uint8_t>(sizeof record), 0x00};
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-    image.insert(image.end(), bytes, bytes + sizeof record);
-    image.insert(image.end(), {0xB8, 0x00, 0x4C, 0xCD, 0x21});
+    const TargetImage image = target_image(record, TARGET_EXIT_PROGRAM);
     std::ofstream out(CFG_TARGET_FILE, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
 }
