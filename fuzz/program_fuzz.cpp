@@ -88,7 +88,7 @@ void on_write_open() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    qvfuzz::library_snapshot();
+    qvfuzz::library_learn();
     qvfuzz::ScratchFiles::instance().on_write_open = on_write_open;
     return 0;
 }
@@ -106,9 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (; at + 1 < size; at += 2) keys.push_back(static_cast<uint16_t>(data[at] | (data[at + 1] << 8)));
     bool mono = at < size && (data[at] & 1) != 0;
 
-    qvfuzz::library_restore();
-    screen_reset_state();
-    cfg_reset_state();
+    cfg_reset_program();
     auto owned = std::make_unique<FencedMachine>(mono ? MODE_MONO : MODE_COLOUR);
     machine = owned.get();
     for (uint16_t k : keys) machine->push_keys({k});

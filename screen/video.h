@@ -53,8 +53,9 @@ struct AttributeTable {
 extern VideoState video_state;
 extern AttributeTable attribute_table;
 
-// Puts VideoState, the AttributeTable and the number formatter back to their
-// load-time values (a test runs many programs in one process).
+// Puts VideoState, the AttributeTable and the number formatter with its
+// result buffer back to their load-time values (a test runs many programs in
+// one process).
 void screen_reset_state();
 
 struct ScreenPosition {

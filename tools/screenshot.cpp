@@ -176,8 +176,7 @@ struct Scene {
 };
 
 Screen run(const Scene& scene) {
-    screen_reset_state();
-    cfg_reset_state();
+    cfg_reset_program();
     if (scene.with_file) write_target(cfg_default_record);
     else fs::remove(CFG_TARGET_FILE);
 
@@ -218,9 +217,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Each scene starts from the library as built: menus remember their
-    // current item from one run to the next.
-    std::vector<uint8_t> library(cfg_menu_library_data, cfg_menu_library_data + CFG_MENU_LIBRARY_SIZE);
     const Scene scenes[] = {
         {"main-menu", "qvconfig: the main menu", true, {}},
         {"items-editor", "qvconfig: the configuration items", true, {KEY_ENTER, KEY_DOWN, KEY_DOWN}},
@@ -233,7 +229,6 @@ int main(int argc, char** argv) {
     };
     int failures = 0;
     for (const Scene& scene : scenes) {
-        std::memcpy(cfg_menu_library_data, library.data(), library.size());
         const Screen s = run(scene);
         const fs::path file = folder / (std::string(scene.name) + ".svg");
         std::ofstream out(file, std::ios::trunc);

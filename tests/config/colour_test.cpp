@@ -180,8 +180,7 @@ TEST_F(Colours, LegendKeepsTheProgramsOwnAttributes) {
 TEST(ColourLeave, BlankInAttributeOneAfterwards) {
     HeadlessPlatform machine;
     platform_install(&machine);
-    screen_reset_state();
-    cfg_reset_state();
+    cfg_reset_program();
     cfg_record = cfg_default_record;
     vid_init();
     machine.push_keys({KEY_F1, KEY_ESC});

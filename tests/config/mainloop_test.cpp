@@ -237,3 +237,26 @@ TEST_F(MainLoop, FlickerFreeDecidesTheRetraceWait) {
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
     EXPECT_EQ(video_state.retrace_wait, 0x00) << "flicker free: no wait";
 }
+
+// Catches a static the reset forgets, so that one run leaks into the next:
+// after a run that changed the record, the menus, the colours and the
+// number format, everything is as loaded.
+TEST_F(MainLoop, ResetPutsEveryStaticBackAsLoaded) {
+    type({COLOURS, KEY_F1, KEY_ENTER, MODIFY, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_DOWN});
+    EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
+    ASSERT_NE(std::memcmp(cfg_menu_library_data, cfg_menu_library_as_built(), CFG_MENU_LIBRARY_SIZE), 0);
+    ASSERT_EQ(changes_made, 1);
+
+    cfg_reset_program();
+
+    const ConfigRecord zero{};
+    EXPECT_EQ(std::memcmp(&cfg_record, &zero, sizeof zero), 0);
+    EXPECT_EQ(changes_made, 0);
+    EXPECT_EQ(cfg_menus.main, nullptr);
+    EXPECT_EQ(cfg_menus.restore, nullptr);
+    EXPECT_EQ(std::memcmp(cfg_menu_library_data, cfg_menu_library_as_built(), CFG_MENU_LIBRARY_SIZE), 0);
+    EXPECT_EQ(std::memcmp(&video_state, &VIDEO_STATE_INITIAL, sizeof video_state), 0);
+    EXPECT_EQ(attribute_table.entries[32], 0x0E);
+    EXPECT_EQ(number_format.width, NUMBER_FORMAT_INITIAL.width);
+    EXPECT_EQ(cfg_number_buffer[0], 0);
+}

@@ -1,21 +1,6 @@
 #include "tests/config/scenario.h"
 
-#include <array>
-
 namespace qvtest {
-
-namespace {
-
-// Taken before any test runs: the menus keep state in the library block.
-const std::array<uint8_t, CFG_MENU_LIBRARY_SIZE> library_at_load = [] {
-    std::array<uint8_t, CFG_MENU_LIBRARY_SIZE> copy{};
-    std::memcpy(copy.data(), cfg_menu_library_data, copy.size());
-    return copy;
-}();
-
-}  // namespace
-
-const uint8_t* pristine_library() { return library_at_load.data(); }
 
 uint16_t key(char c) {
     static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
@@ -38,9 +23,7 @@ std::vector<uint16_t> keys(const char* text) {
 }
 
 void Scenario::SetUp() {
-    std::memcpy(cfg_menu_library_data, library_at_load.data(), library_at_load.size());
-    screen_reset_state();
-    cfg_reset_state();
+    cfg_reset_program();
     platform_install(&machine);
     process_install(&proc);
     with_record(cfg_default_record);

@@ -59,7 +59,4 @@ protected:
     }
 };
 
-// The library exactly as built, for tests that need the pristine texts.
-const uint8_t* pristine_library();
-
 }  // namespace qvtest
