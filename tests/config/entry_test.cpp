@@ -36,6 +36,19 @@ TEST(NumberText, GroupedWithoutWidth) {
     for (const auto& c : cases) EXPECT_STREQ(cfg_number_text(c.value), c.text);
 }
 
+// Catches the program's own width setting left behind in the shared number
+// format, where it would change the next caller's fixed-width field.
+TEST(NumberText, LeavesTheSharedFormatAsItWas) {
+    cfg_reset_program();
+    number_format.width = 7;
+    number_format.fill = '0';
+    EXPECT_STREQ(cfg_number_text(18000), "18,000");
+    EXPECT_EQ(number_format.width, 7);
+    EXPECT_EQ(number_format.fill, '0');
+    EXPECT_EQ(number_format.grouping, 0);
+    EXPECT_STREQ(num_format(42), "0000042");
+}
+
 class EditLine : public Scenario {
 protected:
     void SetUp() override {
