@@ -9,8 +9,9 @@
 
 // Used by the program.
 uint16_t kbd_get_key();             // waits for a key; never returns 0000h
-
-// Further keyboard services, not called by the program itself.
+// Reached by the program only through kbd_get_key.
 bool kbd_poll_key(uint16_t* key);   // takes a key if one is waiting
 bool kbd_key_waiting();
+
+// A further service the program never calls: the BIOS shift-state byte.
 uint8_t kbd_shift_state();
