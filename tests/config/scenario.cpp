@@ -2,23 +2,9 @@
 
 namespace qvtest {
 
-uint16_t key(char c) {
-    static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    static const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
-    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    for (int r = 0; r < 4; ++r) {
-        const char* p = std::strchr(rows[r], lower);
-        if (p != nullptr && lower != 0)
-            return static_cast<uint16_t>(((first_scan[r] + (p - rows[r])) << 8) | static_cast<uint8_t>(c));
-    }
-    if (c == ' ') return KEY_SPACE;
-    if (c == ':') return 0x273A;
-    return static_cast<uint8_t>(c);
-}
-
 std::vector<uint16_t> keys(const char* text) {
     std::vector<uint16_t> out;
-    for (; *text != 0; ++text) out.push_back(key(*text));
+    for (; *text != 0; ++text) out.push_back(key_of_char(static_cast<uint8_t>(*text)));
     return out;
 }
 
