@@ -41,7 +41,6 @@ namespace {
 constexpr std::size_t RECORD_BYTES = sizeof(ConfigRecord);
 constexpr uint8_t MODE_COLOUR = 3;
 constexpr uint8_t MODE_MONO = 7;
-constexpr uint8_t SCAN_ENTER = 0x1C;
 constexpr uint16_t SAVE_YES = 2;  // item " Yes" of the SAVE box
 constexpr std::size_t TAIL_BYTES = 32;
 
@@ -76,7 +75,7 @@ void on_write_open() {
     check(used > 0, "QVANE.COM was opened for writing before any key");
     uint16_t last = keys[used - 1];
     uint8_t c = key_char(last);
-    check(key_scan(last) == SCAN_ENTER || c == 'y' || c == 'Y',
+    check(key_scan(last) == key_scan(KEY_ENTER) || c == 'y' || c == 'Y',
           "QVANE.COM was opened for writing after a key that answers nothing");
     // SAVE keeps current and state between runs, and opens on Yes; only a
     // run that ended on Yes leaves both, and such a run always writes.

@@ -158,16 +158,6 @@ void write_target(const ConfigRecord& record) {
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
 }
 
-uint16_t typed(char c) {
-    static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    static const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
-    for (int r = 0; r < 4; ++r) {
-        const char* p = std::strchr(rows[r], c | 0x20);
-        if (p != nullptr) return static_cast<uint16_t>(((first_scan[r] + (p - rows[r])) << 8) | static_cast<uint8_t>(c));
-    }
-    return static_cast<uint8_t>(c);
-}
-
 struct Scene {
     const char* name;
     const char* title;
@@ -221,10 +211,10 @@ int main(int argc, char** argv) {
         {"main-menu", "qvconfig: the main menu", true, {}},
         {"items-editor", "qvconfig: the configuration items", true, {KEY_ENTER, KEY_DOWN, KEY_DOWN}},
         {"path-entry", "qvconfig: typing a new support directory", true, {KEY_ENTER, KEY_ENTER}},
-        {"save-box", "qvconfig: the question before saving", true, {typed('s')}},
+        {"save-box", "qvconfig: the question before saving", true, {key_named("s")}},
         {"quit-box", "qvconfig: the question before throwing changes away", true,
          {KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ESC, KEY_ESC}},
-        {"colour-screen", "qvconfig: choosing the file manager's colours", true, {typed('d'), KEY_F2, KEY_F6}},
+        {"colour-screen", "qvconfig: choosing the file manager's colours", true, {key_named("d"), KEY_F2, KEY_F6}},
         {"error-box", "qvconfig: QVANE.COM is not in the current directory", false, {}},
     };
     int failures = 0;
