@@ -158,8 +158,8 @@ TEST_P(MenuKeys, Key) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, MenuKeys, ::testing::ValuesIn(KEY_CASES),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) {
-                             return param_name(std::string(info.param.menu) + " " + info.param.what);
+                         [](const ::testing::TestParamInfo<KeyCase>& case_info) {
+                             return param_name(std::string(case_info.param.menu) + " " + case_info.param.what);
                          });
 
 // Catches a current item or result that is not kept in the record between

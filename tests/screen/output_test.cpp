@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectCase{3, 0, 28, 0x0F}, SelectCase{3, 0, 29, 0x07}, SelectCase{3, 24, 7, 0x8F},
                       SelectCase{7, 0, 0, 0x0F}, SelectCase{7, 0, 1, 0x07}, SelectCase{7, 0, 3, 0x8F},
                       SelectCase{7, 4, 0, 0x4F}, SelectCase{2, 0, 0, 0x0E}),
-    [](const ::testing::TestParamInfo<SelectCase>& info) {
-        return "mode" + std::to_string(info.param.mode) + "_bank" + std::to_string(info.param.bank) +
-               "_number" + std::to_string(info.param.number);
+    [](const ::testing::TestParamInfo<SelectCase>& case_info) {
+        return "mode" + std::to_string(case_info.param.mode) + "_bank" + std::to_string(case_info.param.bank) +
+               "_number" + std::to_string(case_info.param.number);
     });
 
 // Catches a bank change that recomputes the attribute at once, or a select
@@ -184,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, RepeatTest,
                                            RepeatCase{25, 80, 2, 0}, RepeatCase{25, 80, 1, 1},
                                            RepeatCase{25, 79, 2, 2}, RepeatCase{10, 5, 0, 0},
                                            RepeatCase{1, 2, 0xFFFF, 0}, RepeatCase{5, 70, 20, 20}),
-                         [](const ::testing::TestParamInfo<RepeatCase>& info) {
-                             return "row" + std::to_string(info.param.row) + "_column" +
-                                    std::to_string(info.param.column) + "_count" +
-                                    std::to_string(info.param.count);
+                         [](const ::testing::TestParamInfo<RepeatCase>& case_info) {
+                             return "row" + std::to_string(case_info.param.row) + "_column" +
+                                    std::to_string(case_info.param.column) + "_count" +
+                                    std::to_string(case_info.param.count);
                          });
 
 // Catches a clear to the end of the line that stops short of column 80, runs

@@ -167,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, GotoTest,
                                            GotoCase{3, 161, 640, 5, 1}, GotoCase{12, 40, 1838, 12, 40},
                                            GotoCase{25, 1, 3840, 25, 1}, GotoCase{25, 80, 3998, 25, 80},
                                            GotoCase{25, 81, 4000, 26, 1}, GotoCase{26, 1, 4000, 26, 1}),
-                         [](const ::testing::TestParamInfo<GotoCase>& info) {
-                             return "row" + std::to_string(info.param.row) + "_column" +
-                                    std::to_string(info.param.column);
+                         [](const ::testing::TestParamInfo<GotoCase>& case_info) {
+                             return "row" + std::to_string(case_info.param.row) + "_column" +
+                                    std::to_string(case_info.param.column);
                          });
 
 // Catches cursor calls made while the cursor is hidden, or left out while it

@@ -116,9 +116,9 @@ TEST_P(InvalidOpcodeTest, EndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opcodes, InvalidOpcodeTest, ::testing::Values(0x06, 0x07, 0x1F),
-                         [](const ::testing::TestParamInfo<uint8_t>& info) {
+                         [](const ::testing::TestParamInfo<uint8_t>& case_info) {
                              char name[16];
-                             std::snprintf(name, sizeof name, "opcode_%02Xh", info.param);
+                             std::snprintf(name, sizeof name, "opcode_%02Xh", case_info.param);
                              return std::string(name);
                          });
 
