@@ -6,6 +6,7 @@
 
 #include "config/record.h"
 #include "menu/menu.h"
+#include "screen/numfmt.h"
 
 // Program entry: option mode (/H) or interactive mode.  Never returns.
 [[noreturn]] void cfg_start(int argc, char** argv);
@@ -48,10 +49,16 @@ void cfg_edit_line(uint8_t row, uint8_t column, char* text, uint8_t max);
 int cfg_parse_number(const char* text, uint16_t* value);
 void cfg_prompt_number(uint8_t row, uint8_t column, uint16_t* value);
 const char* cfg_number_text(uint32_t value);
+extern char cfg_number_buffer[NUMBER_TEXT_SIZE];  // the last cfg_number_text result
 
 // Colour selection screen.
 void cfg_color_selection();
 
-// Puts the program's own state (working record, changes_made, menu pointers)
-// back to its load-time values; the menu library is restored by its owner.
-void cfg_reset_state();
+// For running the program many times in one process (tests, the fuzz
+// targets, the screenshot tool): puts every static of the program back as
+// it was when loaded, from the working record and changes_made through the
+// menu library's bytes down to the screen services' state.  The installed
+// platform services are left alone.
+void cfg_reset_program();
+// The menu library's bytes as built, before any run changed them.
+const uint8_t* cfg_menu_library_as_built();

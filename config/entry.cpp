@@ -8,9 +8,9 @@
 #include "screen/numfmt.h"
 #include "screen/video.h"
 
-namespace {
+char cfg_number_buffer[NUMBER_TEXT_SIZE];
 
-char number_buffer[NUMBER_TEXT_SIZE];  // the last cfg_number_text result
+namespace {
 
 constexpr uint8_t CH_BACKSPACE = 0x08;
 constexpr uint8_t CH_ENTER = 0x0D;
@@ -82,8 +82,12 @@ void cfg_prompt_number(uint8_t row, uint8_t column, uint16_t* value) {
 }
 
 const char* cfg_number_text(uint32_t value) {
+    // No fixed width, so no fill and no overflow; the format is shared with
+    // every other caller of the formatter, so its width goes back after.
+    const uint8_t width = number_format.width;
     number_format.width = 0;
     const char* text = num_format_grouped(value);
-    std::memcpy(number_buffer, text, std::strlen(text) + 1);
-    return number_buffer;
+    number_format.width = width;
+    std::memcpy(cfg_number_buffer, text, std::strlen(text) + 1);
+    return cfg_number_buffer;
 }

@@ -127,9 +127,3 @@ void cfg_interactive() {
         }
     }
 }
-
-void cfg_reset_state() {
-    std::memset(&cfg_record, 0, sizeof cfg_record);
-    changes_made = 0;
-    cfg_menus = CfgMenus{};
-}

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "config/config.h"
 #include "config/menudata.h"
 #include "menu/menu.h"
 
@@ -90,7 +91,6 @@ bool ScratchFiles::close(int handle) {
 
 namespace {
 
-alignas(4) std::array<uint8_t, CFG_MENU_LIBRARY_SIZE> pristine;
 enum class Byte : uint8_t {
     fixed,  // must keep its value
     free,   // a menu's current, state or result
@@ -106,12 +106,12 @@ std::vector<MenuPlace> menus;
 
 }  // namespace
 
-void library_snapshot() {
-    std::memcpy(pristine.data(), cfg_menu_library_data, pristine.size());
+void library_learn() {
     kind.fill(Byte::fixed);
     menus.clear();
     // Walked on a copy, so that the map stays right whatever a run does.
-    alignas(4) std::array<uint8_t, CFG_MENU_LIBRARY_SIZE> walk = pristine;
+    alignas(4) std::array<uint8_t, CFG_MENU_LIBRARY_SIZE> walk;
+    std::memcpy(walk.data(), cfg_menu_library_as_built(), walk.size());
     auto* library = reinterpret_cast<MenuLibrary*>(walk.data());
     for (uint16_t n = 1; n <= library->menu_count; ++n) {
         Menu* menu = menu_by_number(library, n);
@@ -134,17 +134,16 @@ void library_snapshot() {
     }
 }
 
-void library_restore() { std::memcpy(cfg_menu_library_data, pristine.data(), pristine.size()); }
-
 void library_check() {
-    for (std::size_t i = 0; i < pristine.size(); ++i) {
+    const uint8_t* as_built = cfg_menu_library_as_built();
+    for (std::size_t i = 0; i < CFG_MENU_LIBRARY_SIZE; ++i) {
         if (kind[i] == Byte::free) continue;
         if (kind[i] == Byte::text) {
             check(cfg_menu_library_data[i] != 0, "a CONFIG item text got shorter");
             continue;
         }
-        if (cfg_menu_library_data[i] != pristine[i]) {
-            std::fprintf(stderr, "qvfuzz: library byte %zu changed from %02X to %02X\n", i, pristine[i],
+        if (cfg_menu_library_data[i] != as_built[i]) {
+            std::fprintf(stderr, "qvfuzz: library byte %zu changed from %02X to %02X\n", i, as_built[i],
                          cfg_menu_library_data[i]);
             fail("the menu library changed outside the bytes a run may change");
         }

@@ -1,5 +1,6 @@
 // What both fuzz targets share: a QVANE.COM of their own in a scratch
-// folder, and the guard on the menu library.
+// folder, and the guard on the menu library.  Each input starts from
+// cfg_reset_program, the program as loaded.
 //
 // The library is one writable block the program changes in place.  ASan sees
 // only its outer edges, so a write that runs from one item text into the
@@ -57,13 +58,10 @@ private:
 
 // --- The menu library -------------------------------------------------------
 
-// Takes the library as built (call before anything changes it) and learns
-// which of its bytes a run may change.
-void library_snapshot();
-// Puts the library back as built.
-void library_restore();
-// Aborts unless the library differs from the snapshot only where a run may
-// change it, every CONFIG item text kept its length, and every menu's
+// Learns which bytes of the library as built a run may change.
+void library_learn();
+// Aborts unless the library differs from the library as built only where a
+// run may change it, every CONFIG item text kept its length, and every menu's
 // current names one of its items.
 void library_check();
 

@@ -31,6 +31,7 @@
 #include "platform/headless.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
+#include "tools/target_image.h"
 
 using qvfuzz::Bytes;
 using qvfuzz::check;
@@ -40,18 +41,8 @@ namespace {
 constexpr std::size_t RECORD_BYTES = sizeof(ConfigRecord);
 constexpr uint8_t MODE_COLOUR = 3;
 constexpr uint8_t MODE_MONO = 7;
-constexpr uint8_t SCAN_ENTER = 0x1C;
 constexpr uint16_t SAVE_YES = 2;  // item " Yes" of the SAVE box
 constexpr std::size_t TAIL_BYTES = 32;
-
-// The file around the record: a jump at bytes 0 to 2 and program bytes
-// after it, all of which must come through every run untouched.
-Bytes file_image(const uint8_t* record) {
-    Bytes image = {0xE9, 0x5C, 0x00};
-    image.insert(image.end(), record, record + RECORD_BYTES);
-    for (std::size_t i = 0; i < TAIL_BYTES; ++i) image.push_back(static_cast<uint8_t>(0xA5 ^ (i * 37)));
-    return image;
-}
 
 // The headless machine keeps both text buffers inside one object, where
 // ASan cannot see a cell written past the end of one of them.  This one
@@ -84,7 +75,7 @@ void on_write_open() {
     check(used > 0, "QVANE.COM was opened for writing before any key");
     uint16_t last = keys[used - 1];
     uint8_t c = key_char(last);
-    check(key_scan(last) == SCAN_ENTER || c == 'y' || c == 'Y',
+    check(key_scan(last) == key_scan(KEY_ENTER) || c == 'y' || c == 'Y',
           "QVANE.COM was opened for writing after a key that answers nothing");
     // SAVE keeps current and state between runs, and opens on Yes; only a
     // run that ended on Yes leaves both, and such a run always writes.
@@ -96,14 +87,15 @@ void on_write_open() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    qvfuzz::library_snapshot();
+    qvfuzz::library_learn();
     qvfuzz::ScratchFiles::instance().on_write_open = on_write_open;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < RECORD_BYTES) return 0;
-    const Bytes before = file_image(data);
+    // The bytes around the record must come through every run untouched.
+    const Bytes before = target_image(std::span(data, RECORD_BYTES), target_filler(TAIL_BYTES));
     qvfuzz::ScratchFiles& files = qvfuzz::ScratchFiles::instance();
     files.put(before);
     files.write_opens = 0;
@@ -113,9 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (; at + 1 < size; at += 2) keys.push_back(static_cast<uint16_t>(data[at] | (data[at + 1] << 8)));
     bool mono = at < size && (data[at] & 1) != 0;
 
-    qvfuzz::library_restore();
-    screen_reset_state();
-    cfg_reset_state();
+    cfg_reset_program();
     auto owned = std::make_unique<FencedMachine>(mono ? MODE_MONO : MODE_COLOUR);
     machine = owned.get();
     for (uint16_t k : keys) machine->push_keys({k});

@@ -33,7 +33,7 @@ uint16_t expected_result(const uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    qvfuzz::library_snapshot();
+    qvfuzz::library_learn();
     return 0;
 }
 
@@ -42,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     qvfuzz::ScratchFiles& files = qvfuzz::ScratchFiles::instance();
     files.put(before);
 
-    qvfuzz::library_restore();
-    screen_reset_state();
-    cfg_reset_state();
+    cfg_reset_program();
     files_install(&files);
 
     uint16_t result = cfg_read_record(&cfg_record);

@@ -5,10 +5,6 @@
 
 #include "platform/platform.h"
 
-namespace {
-constexpr uint16_t KEY_BREAK = 0x0000;  // what the BIOS hands out for Ctrl+Break
-}
-
 bool kbd_key_waiting() {
     uint16_t key = 0;
     return platform().keyboard_peek(&key);

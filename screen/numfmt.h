@@ -29,7 +29,11 @@ struct NumberFormatSettings {
 };
 
 // Each returns the text inside number_text, from its first character to the NUL.
-const char* num_format(uint32_t value);
+
+// Used by the program (cfg_number_text), and num_format through it.
 const char* num_format_grouped(uint32_t value);
+const char* num_format(uint32_t value);
+
+// Further services the program never calls.
 const char* num_format_word(uint16_t value);
 NumberFormatSettings num_swap_format(NumberFormatSettings settings);  // returns the old settings

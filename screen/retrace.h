@@ -7,7 +7,9 @@
 // wait and the access could let the retrace pass.  With the wait off the
 // status register is never read and callers move whole runs in one block.
 //
-// Internal to the screen services.
+// Internal to the screen services, and in use by the program: every buffer
+// access of every service goes through vid_access, and the wait is on
+// whenever the record says the display is not flicker free.
 #pragma once
 
 #include <cstdint>

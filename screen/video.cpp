@@ -7,6 +7,8 @@
 // cursor call is a BIOS round trip and the hidden cursor has no place to keep.
 #include "screen/video.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "screen/numfmt.h"
 #include "screen/retrace.h"
@@ -49,6 +51,7 @@ void screen_reset_state() {
     video_state = VIDEO_STATE_INITIAL;
     attribute_table = ATTRIBUTE_TABLE_INITIAL;
     number_format = NUMBER_FORMAT_INITIAL;
+    std::memset(number_text, 0, sizeof number_text);
 }
 
 void vid_init() {

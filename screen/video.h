@@ -2,6 +2,12 @@
 // cursor, the retrace wait, attribute selection and text output into the
 // adapter's text buffer.
 //
+// All of them are services of the system, kept whether or not this program
+// calls them.  Each group below says which: those the program calls (or
+// reaches through another service), and the further ones it never calls.
+// Every access to the text buffer goes through the retrace wait
+// (screen/retrace.h), on whenever the display is not flicker free.
+//
 // Coordinates are 1-based: rows 1 to 25, columns 1 to 80.  The output
 // position is a byte offset into the 4000-byte text buffer, so a column past
 // 80 continues on the next row.  Attribute numbers name roles (0 upper-case
@@ -53,8 +59,9 @@ struct AttributeTable {
 extern VideoState video_state;
 extern AttributeTable attribute_table;
 
-// Puts VideoState, the AttributeTable and the number formatter back to their
-// load-time values (a test runs many programs in one process).
+// Not a service: puts VideoState, the AttributeTable and the number
+// formatter with its result buffer back to their load-time values, for
+// cfg_reset_program (a test runs many programs in one process).
 void screen_reset_state();
 
 struct ScreenPosition {
@@ -69,18 +76,21 @@ struct CursorState {
     uint8_t follows;
 };
 
-// Display state and cursor.
+// --- Display state and cursor, used by the program ---------------------------
 void vid_init();
-void vid_detect();
-void vid_start();
 void vid_goto(uint8_t row, uint8_t column);
 ScreenPosition vid_where();
 void vid_show_cursor();
 void vid_hide_cursor();
-void vid_place_cursor();
 void vid_get_retrace_wait(uint8_t* wanted, uint8_t* colour_adapter);
 void vid_set_retrace_wait(uint8_t setting, uint8_t apply);
-// Further operations of the display state, not used by the program itself.
+// Reached by the program only through the services above: the two halves
+// of vid_init, and the cursor move after every write.
+void vid_detect();
+void vid_start();
+void vid_place_cursor();
+
+// --- Display state and cursor, further services the program never calls -----
 void vid_restore();
 void vid_set_colour_preference(uint8_t flags);
 uint16_t vid_get_buffer_segment();
@@ -95,17 +105,19 @@ void vid_set_cursor_state(uint8_t row, uint8_t column, uint16_t shape, uint8_t f
 void vid_sync_to_cursor();
 void vid_idle();  // does nothing
 
-// Text output and attributes.
+// --- Text output and attributes, used by the program ------------------------
 uint8_t vid_select_attribute(uint8_t number);
 uint8_t vid_swap_attribute_bank(uint8_t bank);
 void vid_write_char(uint8_t character);
 const char* vid_write_string(const char* text);  // returns the position just past the NUL
 void vid_repeat_char(uint8_t character, uint16_t count);
-void vid_blank(uint16_t count);
 void vid_clear_screen();
 void vid_reset_screen();
+// Reached by the program only through vid_clear_screen.
+void vid_blank(uint16_t count);
+
+// --- Text output and attributes, further services the program never calls ---
 void vid_clear_to_eol();
-// Further output operations, not used by the program itself.
 void vid_select_attribute_0();
 void vid_select_attribute_1();
 void vid_select_attribute_2();

@@ -29,6 +29,7 @@
 #include "platform/headless.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
+#include "tools/target_image.h"
 
 namespace {
 
@@ -151,24 +152,10 @@ std::string svg(const Screen& s, const char* title) {
     return out.str();
 }
 
-// A target file: a jump over the record, the record, program bytes.
 void write_target(const ConfigRecord& record) {
-    std::vector<uint8_t> image = {0xE9, static_cast<uint8_t>(sizeof record), 0x00};
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-    image.insert(image.end(), bytes, bytes + sizeof record);
-    image.insert(image.end(), {0xB8, 0x00, 0x4C, 0xCD, 0x21});
+    const TargetImage image = target_image(record, TARGET_EXIT_PROGRAM);
     std::ofstream out(CFG_TARGET_FILE, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-}
-
-uint16_t typed(char c) {
-    static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    static const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
-    for (int r = 0; r < 4; ++r) {
-        const char* p = std::strchr(rows[r], c | 0x20);
-        if (p != nullptr) return static_cast<uint16_t>(((first_scan[r] + (p - rows[r])) << 8) | static_cast<uint8_t>(c));
-    }
-    return static_cast<uint8_t>(c);
 }
 
 struct Scene {
@@ -179,8 +166,7 @@ struct Scene {
 };
 
 Screen run(const Scene& scene) {
-    screen_reset_state();
-    cfg_reset_state();
+    cfg_reset_program();
     if (scene.with_file) write_target(cfg_default_record);
     else fs::remove(CFG_TARGET_FILE);
 
@@ -221,22 +207,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Each scene starts from the library as built: menus remember their
-    // current item from one run to the next.
-    std::vector<uint8_t> library(cfg_menu_library_data, cfg_menu_library_data + CFG_MENU_LIBRARY_SIZE);
     const Scene scenes[] = {
         {"main-menu", "qvconfig: the main menu", true, {}},
         {"items-editor", "qvconfig: the configuration items", true, {KEY_ENTER, KEY_DOWN, KEY_DOWN}},
         {"path-entry", "qvconfig: typing a new support directory", true, {KEY_ENTER, KEY_ENTER}},
-        {"save-box", "qvconfig: the question before saving", true, {typed('s')}},
+        {"save-box", "qvconfig: the question before saving", true, {key_named("s")}},
         {"quit-box", "qvconfig: the question before throwing changes away", true,
          {KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ESC, KEY_ESC}},
-        {"colour-screen", "qvconfig: choosing the file manager's colours", true, {typed('d'), KEY_F2, KEY_F6}},
+        {"colour-screen", "qvconfig: choosing the file manager's colours", true, {key_named("d"), KEY_F2, KEY_F6}},
         {"error-box", "qvconfig: QVANE.COM is not in the current directory", false, {}},
     };
     int failures = 0;
     for (const Scene& scene : scenes) {
-        std::memcpy(cfg_menu_library_data, library.data(), library.size());
         const Screen s = run(scene);
         const fs::path file = folder / (std::string(scene.name) + ".svg");
         std::ofstream out(file, std::ios::trunc);

@@ -1,38 +1,14 @@
 // The colour selection screen: its layout, the F-key steps, and what ENTER
 // and ESC leave behind.
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "tests/config/scenario.h"
 
 using namespace qvtest;
 
-namespace {
-
-constexpr uint16_t YES = 0x1579;
-constexpr uint16_t SAVE = 0x1F73;
-constexpr uint16_t COLOURS = 0x2064;
-
-}  // namespace
-
-class Colours : public Scenario {
-protected:
-    ConfigRecord saved() {
-        Bytes b = file();
-        ConfigRecord r;
-        std::memcpy(&r, b.data() + 3, sizeof r);
-        return r;
-    }
-    // Opens the colour screen, presses the keys, leaves with `leave`, saves.
-    ConfigRecord after(std::initializer_list<uint16_t> keys, uint16_t leave, uint8_t mode = 3,
-                       const ConfigRecord& start = cfg_default_record) {
-        SetUp();
-        with_record(start);
-        machine.set_reported_mode(mode, 0);
-        type({COLOURS});
-        type(keys);
-        type({leave, SAVE, YES});
-        EXPECT_EQ(run(), 0);
-        return saved();
-    }
-};
+class Colours : public Scenario {};
 
 // The screen as laid out: the two mock-ups on rows 1 to 10 and the legend on
 // rows 14 to 24, written out here cell by cell.  Keys: a = attribute number
@@ -97,71 +73,86 @@ TEST_F(Colours, LayoutWithTheDefaultRecord) {
     EXPECT_TRUE(screen_matches_text(screen(), text));
 }
 
-// Catches steps that carry into the other half, or wrap wrongly.
-TEST_F(Colours, StepsCountWithinTheirHalf) {
-    ConfigRecord r = cfg_default_record;
-    r.colour_attributes[0] = 0xF7;
-    EXPECT_EQ(after({KEY_F1}, KEY_ENTER, 3, r).colour_attributes[0], 0x07) << "F1 on F7h";
-    r.colour_attributes[0] = 0x8F;
-    EXPECT_EQ(after({KEY_F2}, KEY_ENTER, 3, r).colour_attributes[0], 0x80) << "F2 on 8Fh";
-    r.colour_attributes[0] = 0x70;
-    EXPECT_EQ(after({KEY_F2}, KEY_ENTER, 3, r).colour_attributes[0], 0x71) << "F2 on 70h";
+using Attributes = std::array<uint8_t, 8>;
 
-    std::vector<uint16_t> sixteen(16, KEY_F1);
-    SetUp();
-    type({COLOURS});
-    type(sixteen);
-    type(std::vector<uint16_t>(16, KEY_F2));
-    type({KEY_ENTER, SAVE, YES});
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(saved().colour_attributes[0], 0x0E) << "sixteen presses come back round";
-}
+constexpr Attributes MONO_DEFAULT = {0x0F, 0x07, 0x70, 0x8F, 0x0F, 0x07, 0x70, 0x8F};
+constexpr Attributes COLOUR_DEFAULT = {0x0E, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E};
 
-// Catches a key acting on the wrong entries, or the pairs stepped as one value.
-TEST_F(Colours, KeysAndTheirEntries) {
-    ConfigRecord r = after({KEY_F7, KEY_F8}, KEY_ENTER);
-    EXPECT_EQ(r.colour_attributes[2], 0x81);
-    EXPECT_EQ(r.colour_attributes[6], 0x81);
+struct StepCase {
+    const char* what;
+    uint8_t mode;                     // 3 colour, 7 monochrome
+    Attributes colour_at_start;       // the monochrome set starts as the default
+    std::vector<uint16_t> keys;       // on the colour screen
+    uint16_t leave;                   // Enter or Esc
+    Attributes mono_saved;
+    Attributes colour_saved;
+};
 
+class ColourSteps : public Scenario, public ::testing::WithParamInterface<StepCase> {};
+
+// Catches a key acting on the wrong entries, the pairs stepped as one value,
+// steps that carry into the other half or wrap wrongly, Esc keeping the
+// changes, other keys acting, or the wrong set edited for the adapter: the
+// saved record differs from the start in its attributes alone, and in them
+// exactly as written here.
+TEST_P(ColourSteps, SavedAttributes) {
+    const StepCase& c = GetParam();
     ConfigRecord start = cfg_default_record;
-    start.colour_attributes[5] = 0x07;
-    SetUp();
+    std::copy(c.colour_at_start.begin(), c.colour_at_start.end(), start.colour_attributes);
     with_record(start);
-    type({COLOURS, KEY_F5, KEY_F3, KEY_F4, KEY_ENTER, SAVE, YES});
+    machine.set_reported_mode(c.mode, 0);
+    type({COLOURS});
+    type(c.keys);
+    type({c.leave, SAVE, YES});
     EXPECT_EQ(run(), 0);
-    ConfigRecord got = saved();
-    const uint8_t expected[8] = {0x0E, 0x13, 0x70, 0x8E, 0x10, 0x17, 0x70, 0x8E};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(got.colour_attributes[i], expected[i]) << i;
-    EXPECT_EQ(std::memcmp(got.mono_attributes, cfg_default_record.mono_attributes, 8), 0);
+    ConfigRecord expected = start;
+    std::copy(c.mono_saved.begin(), c.mono_saved.end(), expected.mono_attributes);
+    std::copy(c.colour_saved.begin(), c.colour_saved.end(), expected.colour_attributes);
+    EXPECT_EQ(file(), target_image(expected));
 }
 
-// Catches ESC keeping the changes, or other keys acting.
-TEST_F(Colours, EscThrowsAwayAndOtherKeysDoNothing) {
-    ConfigRecord r = after({KEY_F1, KEY_F6, 0x1E61, KEY_F9, KEY_UP}, KEY_ESC);
-    EXPECT_EQ(std::memcmp(&r, &cfg_default_record, sizeof r), 0);
-}
+const std::vector<uint16_t> F1_AND_F2_SIXTEEN_TIMES = [] {
+    std::vector<uint16_t> k(16, KEY_F1);
+    k.insert(k.end(), 16, KEY_F2);
+    return k;
+}();
 
-// Catches the wrong set edited on a monochrome adapter.
-TEST_F(Colours, MonochromeEditsTheMonochromeSet) {
-    ConfigRecord r = after({KEY_F2, KEY_F7}, KEY_ENTER, 7);
-    EXPECT_EQ(r.mono_attributes[0], 0x00) << "F2 on 0Fh";
-    EXPECT_EQ(r.mono_attributes[2], 0x80);
-    EXPECT_EQ(r.mono_attributes[6], 0x80);
-    EXPECT_EQ(std::memcmp(r.colour_attributes, cfg_default_record.colour_attributes, 8), 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ColourSteps,
+    ::testing::Values(
+        StepCase{"F1 steps the background within its half", 3,
+                 {0xF7, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E}, {KEY_F1}, KEY_ENTER, MONO_DEFAULT,
+                 {0x07, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E}},
+        StepCase{"F2 wraps the foreground within its half", 3,
+                 {0x8F, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E}, {KEY_F2}, KEY_ENTER, MONO_DEFAULT,
+                 {0x80, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E}},
+        StepCase{"F2 steps the foreground", 3, {0x70, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E}, {KEY_F2},
+                 KEY_ENTER, MONO_DEFAULT, {0x71, 0x03, 0x70, 0x8E, 0x0F, 0x03, 0x70, 0x8E}},
+        StepCase{"sixteen presses come back round", 3, COLOUR_DEFAULT, F1_AND_F2_SIXTEEN_TIMES, KEY_ENTER,
+                 MONO_DEFAULT, COLOUR_DEFAULT},
+        StepCase{"F7 and F8 step the highlight bar of both screens", 3, COLOUR_DEFAULT, {KEY_F7, KEY_F8},
+                 KEY_ENTER, MONO_DEFAULT, {0x0E, 0x03, 0x81, 0x8E, 0x0F, 0x03, 0x81, 0x8E}},
+        StepCase{"F3 to F5 step their own entries", 3, {0x0E, 0x03, 0x70, 0x8E, 0x0F, 0x07, 0x70, 0x8E},
+                 {KEY_F5, KEY_F3, KEY_F4}, KEY_ENTER, MONO_DEFAULT,
+                 {0x0E, 0x13, 0x70, 0x8E, 0x10, 0x17, 0x70, 0x8E}},
+        StepCase{"Esc throws the steps away and other keys do nothing", 3, COLOUR_DEFAULT,
+                 {KEY_F1, KEY_F6, key_named("a"), KEY_F9, KEY_UP}, KEY_ESC, MONO_DEFAULT, COLOUR_DEFAULT},
+        StepCase{"monochrome edits the monochrome set", 7, COLOUR_DEFAULT, {KEY_F2, KEY_F7}, KEY_ENTER,
+                 {0x00, 0x07, 0x80, 0x8F, 0x0F, 0x07, 0x80, 0x8F}, COLOUR_DEFAULT}),
+    NameByWhat());
 
-// Catches the program's own attributes changed by the screen, a wrong
-// screen left behind, or ENTER alone counting as a change.
-TEST_F(Colours, LeavingPutsTheProgramsAttributesBack) {
+// Catches Enter alone counting as a change.
+TEST_F(Colours, EnterAloneChangesNothing) {
     type({COLOURS, KEY_ENTER});
-    AttributeTable before{};
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);  // back in the main menu
     EXPECT_EQ(changes_made, 0);
+}
 
-    SetUp();
+// Catches the program's own attributes changed by the screen, or a step
+// kept with Enter not counting as a change.
+TEST_F(Colours, LeavingPutsTheProgramsAttributesBack) {
+    const AttributeTable before = attribute_table;
     type({COLOURS, KEY_F1, KEY_F5, KEY_F7, KEY_ENTER});
-    screen_reset_state();
-    before = attribute_table;
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
     EXPECT_EQ(std::memcmp(&attribute_table, &before, sizeof before), 0);
     EXPECT_EQ(changes_made, 1);
@@ -180,8 +171,7 @@ TEST_F(Colours, LegendKeepsTheProgramsOwnAttributes) {
 TEST(ColourLeave, BlankInAttributeOneAfterwards) {
     HeadlessPlatform machine;
     platform_install(&machine);
-    screen_reset_state();
-    cfg_reset_state();
+    cfg_reset_program();
     cfg_record = cfg_default_record;
     vid_init();
     machine.push_keys({KEY_F1, KEY_ESC});

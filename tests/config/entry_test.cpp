@@ -36,6 +36,19 @@ TEST(NumberText, GroupedWithoutWidth) {
     for (const auto& c : cases) EXPECT_STREQ(cfg_number_text(c.value), c.text);
 }
 
+// Catches the program's own width setting left behind in the shared number
+// format, where it would change the next caller's fixed-width field.
+TEST(NumberText, LeavesTheSharedFormatAsItWas) {
+    cfg_reset_program();
+    number_format.width = 7;
+    number_format.fill = '0';
+    EXPECT_STREQ(cfg_number_text(18000), "18,000");
+    EXPECT_EQ(number_format.width, 7);
+    EXPECT_EQ(number_format.fill, '0');
+    EXPECT_EQ(number_format.grouping, 0);
+    EXPECT_STREQ(num_format(42), "0000042");
+}
+
 class EditLine : public Scenario {
 protected:
     void SetUp() override {
@@ -67,7 +80,7 @@ TEST_F(EditLine, EmptyTextAndIgnoredKeys) {
     char text[8] = "";
     type({KEY_BACKSPACE, KEY_SPACE, KEY_F1, KEY_ESC, KEY_TAB, KEY_LEFT});
     type("a");
-    type({0x0000 /* swallowed by the keyboard */, 0x3200 | 0x0D /* Ctrl+M ends too */});
+    type({KEY_BREAK /* swallowed by the keyboard */, key_named("Ctrl+M") /* character 0Dh: ends too */});
     cfg_edit_line(24, 7, text, 6);
     EXPECT_STREQ(text, "a");
     EXPECT_EQ(field(24, 6, 3), " a ");
@@ -76,7 +89,7 @@ TEST_F(EditLine, EmptyTextAndIgnoredKeys) {
 // Catches the cursor not shown while typing, or not following the text.
 TEST_F(EditLine, CursorFollowsTheText) {
     char text[8] = "12";
-    type({0x0433 /* 3 */});
+    type("3");
     try {
         cfg_edit_line(5, 20, text, 6);
     } catch (const HeadlessKeysExhausted&) {
@@ -93,7 +106,7 @@ TEST_F(EditLine, PromptOffersAnInvalidTextAgain) {
     EXPECT_EQ(value, 18000);
     EXPECT_EQ(field(24, 7, 7), "18,000 ");
 
-    type({0x0231 /* 1 */});  // a seventh character does not fit
+    type("1");  // a seventh character does not fit
     type({KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE});
     type("1.5");
     type({KEY_ENTER});

@@ -6,10 +6,6 @@ using namespace qvtest;
 
 namespace {
 
-constexpr uint16_t YES = 0x1579;
-constexpr uint16_t SAVE = 0x1F73;
-constexpr uint16_t MODIFY = 0x326D;
-
 // The 76-character text of CONFIG item i as the program last wrote it.
 std::string item_text(int i) { return menu_item_text(cfg_menus.config, static_cast<uint8_t>(i)); }
 
@@ -43,13 +39,6 @@ protected:
         type({MODIFY});
         type(to_item(n));
         type({KEY_ENTER});
-    }
-
-    ConfigRecord saved() {
-        Bytes b = file();
-        ConfigRecord r;
-        std::memcpy(&r, b.data() + 3, sizeof r);
-        return r;
     }
 };
 
@@ -143,94 +132,131 @@ TEST(ItemsCycle, StepsAndWraps) {
     }
 }
 
-// Catches a change applied to the wrong field, a wrong toggle, or a field
-// edited without its item being chosen.
-TEST_F(Items, ChoosingEachSimpleItem) {
-    struct Case {
-        int item;
-        void (*arrange)(ConfigRecord&);
-        void (*expect)(ConfigRecord&);
-        const char* shown;
-    };
-    const Case cases[] = {
-        {3, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.disk_logging = 1; }, "STANDARD"},
-        {4, [](ConfigRecord& r) { r.display_type = 0x10; }, [](ConfigRecord& r) { r.display_type = 0x00; }, "COMPOSITE"},
-        {5, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.flicker_free = 0x00; }, "NO"},
-        {6, [](ConfigRecord& r) { r.audible_error = 0x42; }, [](ConfigRecord& r) { r.audible_error = 0x00; }, "OFF"},
-        {7, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.highlight_bar = 0xFF; }, "FIXED"},
-        {8, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.keep_filespec = 0xFF; }, "YES"},
-        {9, [](ConfigRecord& r) { r.display_format = 2; }, [](ConfigRecord& r) { r.display_format = 0; }, "THREE COLUMNS"},
-        {10, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.name_separator = 0x20; }, "\" \""},
-        {11, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.small_window_access = 0xFF; }, "BYPASSED"},
-        {12, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.system_hidden_access = 0xFF; }, "YES"},
-        {13, [](ConfigRecord& r) { r.sort_criteria = 9; }, [](ConfigRecord& r) { r.sort_criteria = 0; }, "NAME"},
-        {14, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.sort_order = 0x00; }, "DESCENDING"},
-        {15, [](ConfigRecord& r) { r.print_redirection = 7; }, [](ConfigRecord& r) { r.print_redirection = 1; }, "STANDARD OUTPUT"},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        ConfigRecord start = cfg_default_record;
+struct ItemCase {
+    const char* what;
+    int item;
+    void (*arrange)(ConfigRecord&);
+    void (*expect)(ConfigRecord&);
+    const char* shown;
+};
+
+class ItemChoice : public Items, public ::testing::WithParamInterface<ItemCase> {
+protected:
+    void SetUp() override {
+        Items::SetUp();
         c.arrange(start);
         with_record(start);
         choose(c.item);
-        EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-        // The changed item is drawn again in place, in the highlight.
-        int screen_row = 1 + 2 + c.item;  // top 1, items 1 to 16 on rows 4 to 19
-        EXPECT_EQ(row(screen_row).substr(2 + 56, 20), value_field(c.shown)) << c.item;
-        EXPECT_EQ(screen()[((screen_row - 1) * 80 + 2 + 56) * 2 + 1], 0x70) << c.item;
-        EXPECT_EQ(changes_made, 1) << c.item;
-
-        SetUp();
-        with_record(start);
-        choose(c.item);
-        type({KEY_ESC, SAVE, YES});
-        EXPECT_EQ(run(), 0);
-        ConfigRecord expected = start;
-        c.expect(expected);
-        EXPECT_EQ(file(), target_image(expected)) << c.item;
     }
+    const ItemCase& c = GetParam();
+    ConfigRecord start = cfg_default_record;
+};
+
+// Catches a wrong toggle or step, an item drawn again elsewhere or outside
+// the highlight, or a choice that does not count as a change.
+TEST_P(ItemChoice, RedrawsTheItemInPlace) {
+    EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
+    const int screen_row = 1 + 2 + c.item;  // top 1, items 1 to 16 on rows 4 to 19
+    EXPECT_EQ(row(screen_row).substr(2 + 56, 20), value_field(c.shown));
+    EXPECT_EQ(screen()[((screen_row - 1) * 80 + 2 + 56) * 2 + 1], 0x70);
+    EXPECT_EQ(changes_made, 1);
 }
+
+// Catches a change applied to the wrong field, or a field edited without
+// its item being chosen: the saved file differs from the start in that
+// field alone.
+TEST_P(ItemChoice, ChangesOnlyItsField) {
+    type({KEY_ESC, SAVE, YES});
+    EXPECT_EQ(run(), 0);
+    ConfigRecord expected = start;
+    c.expect(expected);
+    EXPECT_EQ(file(), target_image(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SimpleItems, ItemChoice,
+    ::testing::Values(
+        ItemCase{"disk logging", 3, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.disk_logging = 1; }, "STANDARD"},
+        ItemCase{"display type from an odd value", 4, [](ConfigRecord& r) { r.display_type = 0x10; },
+                 [](ConfigRecord& r) { r.display_type = 0x00; }, "COMPOSITE"},
+        ItemCase{"flicker free", 5, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.flicker_free = 0x00; }, "NO"},
+        ItemCase{"audible error from an odd value", 6, [](ConfigRecord& r) { r.audible_error = 0x42; },
+                 [](ConfigRecord& r) { r.audible_error = 0x00; }, "OFF"},
+        ItemCase{"highlight bar", 7, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.highlight_bar = 0xFF; }, "FIXED"},
+        ItemCase{"keep filespec", 8, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.keep_filespec = 0xFF; }, "YES"},
+        ItemCase{"display format wraps", 9, [](ConfigRecord& r) { r.display_format = 2; },
+                 [](ConfigRecord& r) { r.display_format = 0; }, "THREE COLUMNS"},
+        ItemCase{"name separator", 10, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.name_separator = 0x20; }, "\" \""},
+        ItemCase{"small window access", 11, [](ConfigRecord&) {},
+                 [](ConfigRecord& r) { r.small_window_access = 0xFF; }, "BYPASSED"},
+        ItemCase{"system and hidden files", 12, [](ConfigRecord&) {},
+                 [](ConfigRecord& r) { r.system_hidden_access = 0xFF; }, "YES"},
+        ItemCase{"sort criteria from past the highest", 13, [](ConfigRecord& r) { r.sort_criteria = 9; },
+                 [](ConfigRecord& r) { r.sort_criteria = 0; }, "NAME"},
+        ItemCase{"sort order", 14, [](ConfigRecord&) {}, [](ConfigRecord& r) { r.sort_order = 0x00; }, "DESCENDING"},
+        ItemCase{"printer redirection from an odd value", 15, [](ConfigRecord& r) { r.print_redirection = 7; },
+                 [](ConfigRecord& r) { r.print_redirection = 1; }, "STANDARD OUTPUT"}),
+    NameByWhat());
+
+struct FlickerCase {
+    const char* what;
+    int presses;
+    uint8_t wait;
+};
+
+class FlickerFreeItem : public Items, public ::testing::WithParamInterface<FlickerCase> {};
 
 // Catches the flicker-free item not switching the retrace wait at once.
-TEST_F(Items, FlickerFreeSwitchesTheWaitAtOnce) {
-    choose(5);
+TEST_P(FlickerFreeItem, SwitchesTheWaitAtOnce) {
+    type({MODIFY});
+    type(to_item(5));
+    type(std::vector<uint16_t>(static_cast<std::size_t>(GetParam().presses), KEY_ENTER));
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(video_state.retrace_wait, 0xFF);
-
-    SetUp();
-    choose(5);
-    type({KEY_ENTER});
-    EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(video_state.retrace_wait, 0x00);
+    EXPECT_EQ(video_state.retrace_wait, GetParam().wait);
 }
 
-// Catches the limit accepted below 100 or above 65,535, or the box not shown again.
-TEST_F(Items, FileLimitMustBeAtLeast100) {
+INSTANTIATE_TEST_SUITE_P(Presses, FlickerFreeItem,
+                         ::testing::Values(FlickerCase{"once: not flicker free", 1, 0xFF},
+                                           FlickerCase{"twice: flicker free again", 2, 0x00}),
+                         NameByWhat());
+
+// Catches the limit prompt not starting from the value, or the cursor
+// elsewhere than after it.
+TEST_F(Items, FileLimitPromptStartsWithTheValue) {
     choose(2);
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
     EXPECT_EQ(row(23).substr(4, 49), "Enter new file/directory capacity (100 to 65,535)");
     EXPECT_EQ(row(24).substr(4, 9), "->18,000 ") << "the field starts with the value, at column 7";
     EXPECT_EQ(machine.cursor_position(0), (23 << 8) | 12) << "cursor after the text";
-
-    SetUp();
-    choose(2);
-    std::vector<uint16_t> k(6, KEY_BACKSPACE);
-    type(k);
-    type("50");
-    type({KEY_ENTER});
-    EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(row(24).substr(4, 9), "->50     ") << "the box comes back with 50";
-    EXPECT_EQ(row(23).substr(4, 10), "Enter new ");
-
-    SetUp();
-    choose(2);
-    type(std::vector<uint16_t>(6, KEY_BACKSPACE));
-    type("70000");
-    type({KEY_ENTER});
-    EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(row(24).substr(4, 9), "->70000  ") << "an invalid text is offered again for correction";
 }
 
+struct RefusedLimit {
+    const char* what;
+    const char* typed;
+    const char* field;  // row 24 from column 5 when the box comes back
+};
+
+class FileLimitRefused : public Items, public ::testing::WithParamInterface<RefusedLimit> {};
+
+// Catches the limit accepted below 100 or above 65,535, or the box not shown
+// again with the refused text in it.
+TEST_P(FileLimitRefused, OffersTheTextAgain) {
+    choose(2);
+    type(std::vector<uint16_t>(6, KEY_BACKSPACE));
+    type(GetParam().typed);
+    type({KEY_ENTER});
+    EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
+    EXPECT_EQ(row(24).substr(4, 9), GetParam().field);
+    EXPECT_EQ(row(23).substr(4, 10), "Enter new ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FileLimitRefused,
+                         ::testing::Values(RefusedLimit{"below 100", "50", "->50     "},
+                                           RefusedLimit{"over 65,535", "70000", "->70000  "}),
+                         NameByWhat());
+
+// Catches a limit not taken once valid after refusals, or thousands
+// separators not accepted.
 TEST_F(Items, FileLimitFullRun) {
     choose(2);
     type(std::vector<uint16_t>(6, KEY_BACKSPACE));
@@ -243,31 +269,35 @@ TEST_F(Items, FileLimitFullRun) {
     type("1,00");
     type({KEY_ENTER, KEY_ESC, SAVE, YES});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(+saved().file_limit, 100);
+    EXPECT_EQ(+saved_record().file_limit, 100);
 }
 
-// Catches an empty entry refused, or stored as anything but 0.
-TEST_F(Items, EmptyFormLengthIsZero) {
+// Catches an empty entry refused, or shown as anything but 0.
+TEST_F(Items, EmptyFormLengthShowsZero) {
     choose(16);
     type({KEY_BACKSPACE, KEY_BACKSPACE, KEY_ENTER});
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
     EXPECT_EQ(row(19).substr(2 + 56, 20), value_field("0")) << "the menu is drawn again with the value";
+}
 
-    SetUp();
+// Catches an empty entry stored as anything but 0.
+TEST_F(Items, EmptyFormLengthIsSavedAsZero) {
     choose(16);
     type({KEY_BACKSPACE, KEY_BACKSPACE, KEY_ENTER, KEY_ESC, SAVE, YES});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(+saved().form_length, 0);
+    EXPECT_EQ(+saved_record().form_length, 0);
 }
 
-// Catches the path edit starting empty, taking blanks, or writing past byte 54.
-TEST_F(Items, PathEntry) {
+// Catches the path edit starting empty.
+TEST_F(Items, PathPromptStartsWithThePath) {
     choose(1);
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
     EXPECT_EQ(row(23).substr(4, 33), "Enter new Quorvane directory path");
     EXPECT_EQ(row(24).substr(4, 11), "->C:\\QVANE ");
+}
 
-    SetUp();
+// Catches the path edit taking blanks or Esc, or writing past byte 54.
+TEST_F(Items, PathEntry) {
     choose(1);
     type(std::vector<uint16_t>(5, KEY_BACKSPACE));
     type("D: T\\x");  // the blank is ignored
@@ -284,7 +314,9 @@ TEST_F(Items, UnterminatedPathIsEditedInPlace) {
     std::memset(r.support_path, 'Z', sizeof r.support_path);
     with_record(r);
     choose(1);
-    type({0x1E61 /* a: refused, the field is full */, KEY_BACKSPACE, KEY_BACKSPACE, 0x1E61});
+    type("a");  // refused: the field is full
+    type({KEY_BACKSPACE, KEY_BACKSPACE});
+    type("a");
     type({KEY_ENTER, KEY_ESC, SAVE, YES});
     EXPECT_EQ(run(), 0);
     ConfigRecord expected = r;

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 
 #include "config/record.h"
+#include "tests/config/damaged_files.h"
 #include "tests/config/run_program.h"
 #include "tests/config/test_files.h"
+#include "tests/support/param_name.h"
 
 using namespace qvtest;
 
@@ -23,102 +26,98 @@ protected:
     RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
         return run_program(QVCONFIG_BINARY, args, dir.path(), env);
     }
-
-    // The file as it must be after storing this exact 51-byte path area.
-    Bytes with_path_area(const char (&area)[51]) {
-        ConfigRecord r = cfg_default_record;
-        std::memcpy(r.support_path, area, 51);
-        return target_image(r);
-    }
-    Bytes with_path(const std::string& path) {
-        char area[51] = {};
-        std::memcpy(area, path.data(), std::min<std::size_t>(path.size(), 50));
-        return with_path_area(area);
-    }
 };
 
-}  // namespace
-
-// Catches a wrong path copy: padding, truncation, terminator at byte 54, case kept.
-TEST_F(OptionMode, StoresThePathThatFollowsTheOption) {
-    struct Case {
-        std::string argument;
-        std::string stored;
-    };
-    const Case cases[] = {
-        {"/Hd:\\tools", "d:\\tools"},
-        {"/hC:\\Lower\\Case", "C:\\Lower\\Case"},
-        {"/H", ""},
-        {"/H" + std::string(50, 'x'), std::string(50, 'x')},
-        {"/H" + std::string(40, 'a') + std::string(20, 'b'), std::string(40, 'a') + std::string(10, 'b')},
-    };
-    for (const Case& c : cases) {
-        write_file(target, original);
-        RunResult r = run({c.argument});
-        EXPECT_EQ(r.exit_code, 0) << c.argument;
-        EXPECT_EQ(r.out, "") << c.argument;
-        // Only a path that was cut is told, on standard error.
-        EXPECT_EQ(r.err.empty(), c.stored.size() + 2 == c.argument.size()) << c.argument << ": " << r.err;
-        EXPECT_EQ(read_file(target), with_path(c.stored)) << c.argument;
-    }
+// The file as it must be after storing this path: its characters, then
+// zeros to the end of the 51-byte path area.
+Bytes with_path(const std::string& path) {
+    ConfigRecord r = cfg_default_record;
+    std::memset(r.support_path, 0, sizeof r.support_path);
+    std::memcpy(r.support_path, path.data(), std::min<std::size_t>(path.size(), 50));
+    return target_image(r);
 }
 
-// Catches a later argument overriding the first, or "/H d:\x" taking the second word.
-TEST_F(OptionMode, OnlyTheFirstArgumentCounts) {
-    RunResult r = run({"/Hc:\\a", "/Hc:\\b"});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file(target), with_path("c:\\a"));
+struct OptionCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> env;  // added to the test's own environment
+    int code;
+    const char* stored;  // the path stored; nullptr: the file is unchanged
+    std::string out;     // standard output
+    bool err;            // something on standard error
+};
 
-    write_file(target, original);
-    r = run({"/H", "d:\\tools"});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file(target), with_path(""));
+class Options : public OptionMode, public ::testing::WithParamInterface<OptionCase> {};
+
+// Catches a wrong path copy (padding, truncation, terminator at byte 54,
+// case), a later argument overriding the first, a path converted wrongly to
+// code page 437, an option letter or a non-option taken for /H, a file
+// written when it must not be, and a wrong code or message.
+TEST_P(Options, EndWithTheirCodeAndFile) {
+    const OptionCase& c = GetParam();
+    RunResult r = run(c.args, c.env);
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.empty(), !c.err) << r.err;
+    EXPECT_EQ(read_file(target), c.stored == nullptr ? original : with_path(c.stored));
 }
 
-// Catches the option letter being checked before the file, or a wrong message.
-TEST_F(OptionMode, InvalidOptionAfterAReadableFile) {
-    for (const char* argument : {"/", "/Q", "/q:\\x", "/xyz"}) {
-        RunResult r = run({argument});
-        EXPECT_EQ(r.exit_code, 100) << argument;
-        EXPECT_EQ(r.out, std::string("Invalid option: ") + argument + "\n");
-        EXPECT_EQ(read_file(target), original) << argument;
-    }
-    std::filesystem::remove(target);
-    RunResult r = run({"/Q"});
-    EXPECT_EQ(r.exit_code, 1) << "the file is read before the letter is looked at";
+const std::string FIFTY_X(50, 'x');
+const std::string SIXTY = std::string(40, 'a') + std::string(20, 'b');
+const std::string SIXTY_CUT = std::string(40, 'a') + std::string(10, 'b');
+const std::vector<std::string> UTF8 = {"LC_ALL=C.UTF-8"};
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Options,
+    ::testing::Values(
+        OptionCase{"path after the option", {"/Hd:\\tools"}, {}, 0, "d:\\tools", "", false},
+        OptionCase{"lower case letter and the path's case kept", {"/hC:\\Lower\\Case"}, {}, 0, "C:\\Lower\\Case", "", false},
+        OptionCase{"empty path", {"/H"}, {}, 0, "", "", false},
+        OptionCase{"fifty characters", {"/H" + FIFTY_X}, {}, 0, FIFTY_X.c_str(), "", false},
+        OptionCase{"sixty characters cut to fifty, which is told", {"/H" + SIXTY}, {}, 0, SIXTY_CUT.c_str(), "", true},
+        OptionCase{"only the first argument counts", {"/Hc:\\a", "/Hc:\\b"}, {}, 0, "c:\\a", "", false},
+        OptionCase{"the second word is not the path", {"/H", "d:\\tools"}, {}, 0, "", "", false},
+        OptionCase{"UTF-8 path stored in code page 437", {"/HC:\\caf\xC3\xA9\\\xC3\x85r"}, UTF8, 0,
+                   "C:\\caf\x82\\\x8Fr", "", false},
+        OptionCase{"a character code page 437 lacks", {"/HC:\\\xE2\x82\xAC"}, UTF8, 100, nullptr, "", true},
+        OptionCase{"bytes as they are outside UTF-8", {"/HC:\\\xE9t\xE9"}, {"LC_ALL=C"}, 0, "C:\\\xE9t\xE9", "", false},
+        OptionCase{"slash alone", {"/"}, {}, 100, nullptr, "Invalid option: /\n", false},
+        OptionCase{"other letter", {"/Q"}, {}, 100, nullptr, "Invalid option: /Q\n", false},
+        OptionCase{"other letter with a path", {"/q:\\x"}, {}, 100, nullptr, "Invalid option: /q:\\x\n", false},
+        OptionCase{"longer option", {"/xyz"}, {}, 100, nullptr, "Invalid option: /xyz\n", false},
+        // Interactive mode, which needs a terminal these runs do not have.
+        OptionCase{"a word", {"hello"}, {}, 5, nullptr, "", true},
+        OptionCase{"a dash", {"-H"}, {}, 5, nullptr, "", true},
+        OptionCase{"a path", {"H:\\x"}, {}, 5, nullptr, "", true}),
+    NameByWhat());
+
+class DamagedOption : public OptionMode,
+                      public ::testing::WithParamInterface<std::tuple<DamagedFile, const char*>> {};
+
+// Catches a damaged, foreign or missing file being written or created, a
+// message printed, or the option letter looked at before the file is read.
+TEST_P(DamagedOption, EndsSilentlyWithTheFilesCode) {
+    const auto& [file, argument] = GetParam();
+    write_damaged(target, file.damage);
+    const bool present = std::filesystem::exists(target);
+    const Bytes before = present ? read_file(target) : Bytes{};
+    RunResult r = run({argument});
+    EXPECT_EQ(r.exit_code, file.code);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::filesystem::exists(target), present) << "the program file is never created";
+    if (present) {
+        EXPECT_EQ(read_file(target), before);
+    }
 }
 
-// Catches a damaged or foreign file being written, or a message printed.
-TEST_F(OptionMode, ReadErrorsEndSilentlyWithTheirCodes) {
-    ConfigRecord old_version = cfg_default_record;
-    old_version.version = 0x0101;
-    ConfigRecord foreign = cfg_default_record;
-    foreign.magic = 0;
-    struct Case {
-        const char* what;
-        Bytes file;
-        int code;
-    };
-    const Case cases[] = {
-        {"version 0x0101", target_image(old_version), 3},
-        {"not a configuration record", target_image(foreign), 2},
-        {"94 bytes", Bytes(original.begin(), original.begin() + 94), 2},
-    };
-    for (const Case& c : cases) {
-        write_file(target, c.file);
-        for (const char* argument : {"/Hx:\\y", "/Q"}) {
-            RunResult r = run({argument});
-            EXPECT_EQ(r.exit_code, c.code) << c.what << " " << argument;
-            EXPECT_EQ(r.out, "") << c.what;
-            EXPECT_EQ(read_file(target), c.file) << c.what;
-        }
-    }
-    std::filesystem::remove(target);
-    RunResult r = run({"/Hx:\\y"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_FALSE(std::filesystem::exists(target)) << "the program file must never be created";
+std::string damaged_option_name(const ::testing::TestParamInfo<DamagedOption::ParamType>& info) {
+    const char* argument = std::get<1>(info.param);
+    return param_name(std::string(std::get<0>(info.param).what) + (argument[1] == 'H' ? " store" : " invalid"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedOption,
+                         ::testing::Combine(::testing::ValuesIn(damaged_files), ::testing::Values("/Hx:\\y", "/Q")),
+                         damaged_option_name);
 
 // Catches a failed write reported as success.
 TEST_F(OptionMode, ReadOnlyFileGivesOne) {
@@ -128,30 +127,4 @@ TEST_F(OptionMode, ReadOnlyFileGivesOne) {
     EXPECT_EQ(read_file(target), original);
 }
 
-// Catches locale text stored as raw UTF-8 bytes, or a character silently replaced.
-TEST_F(OptionMode, PathCharactersBecomeCodePage437) {
-    RunResult r = run({"/HC:\\caf\xC3\xA9\\\xC3\x85r"}, {"LC_ALL=C.UTF-8"});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(read_file(target), with_path("C:\\caf\x82\\\x8Fr"));
-
-    write_file(target, original);
-    r = run({"/HC:\\\xE2\x82\xAC"}, {"LC_ALL=C.UTF-8"});  // the euro sign has no code page 437 byte
-    EXPECT_EQ(r.exit_code, 100);
-    EXPECT_NE(r.err, "");
-    EXPECT_EQ(read_file(target), original);
-
-    write_file(target, original);
-    r = run({"/HC:\\\xE9t\xE9"}, {"LC_ALL=C"});  // outside a UTF-8 locale bytes pass as they are
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file(target), with_path("C:\\\xE9t\xE9"));
-}
-
-// Catches a non-option argument being taken for an option and writing the file.
-TEST_F(OptionMode, ArgumentsWithoutSlashAreNotOptions) {
-    for (const char* argument : {"hello", "-H", "H:\\x"}) {
-        RunResult r = run({argument});
-        EXPECT_NE(r.exit_code, 0) << argument << ": interactive mode needs a terminal";
-        EXPECT_EQ(r.out, "") << argument;
-        EXPECT_EQ(read_file(target), original) << argument;
-    }
-}
+}  // namespace

@@ -12,6 +12,7 @@
 #include "config/record.h"
 #include "tests/config/faulty_files.h"
 #include "tests/config/test_files.h"
+#include "tests/support/param_name.h"
 
 using namespace qvtest;
 
@@ -50,34 +51,41 @@ TEST(DefaultRecord, BytesAsTheFileManagerExpectsThem) {
     EXPECT_EQ(b, expected);
 }
 
+struct ContentCase {
+    const char* what;
+    Bytes file;
+    uint16_t expected;
+};
+
+class ReadByContent : public RecordFileTest, public ::testing::WithParamInterface<ContentCase> {};
+
 // Catches wrong result codes and the order of the magic and version tests.
-TEST_F(RecordFileTest, ReadResultsByFileContent) {
-    struct Case {
-        const char* what;
-        Bytes file;
-        uint16_t expected;
-    };
-    Bytes full = target_image(cfg_default_record, 0);  // exactly 95 bytes
-    Bytes short_file(full.begin(), full.end() - 1);
-    const Case cases[] = {
-        {"exactly 95 bytes", full, CFG_OK},
-        {"94 bytes, magic and version right", short_file, CFG_TRANSFER_FAILED},
-        {"empty file", {}, CFG_TRANSFER_FAILED},
-        {"wrong magic", target_image(with_version(0xBEAE, CFG_VERSION)), CFG_TRANSFER_FAILED},
-        {"wrong version 01 01", target_image(with_version(CFG_MAGIC, 0x0101)), CFG_WRONG_VERSION},
-        {"both wrong: magic tested first", target_image(with_version(0x1234, 0x0101)), CFG_TRANSFER_FAILED},
-        {"long file", target_image(cfg_default_record, 60000), CFG_OK},
-    };
-    for (const Case& c : cases) {
-        write_file(target, c.file);
-        ConfigRecord r{};
-        EXPECT_EQ(cfg_read_record(&r), c.expected) << c.what;
-        if (c.expected == CFG_OK) {
-            EXPECT_EQ(std::memcmp(&r, &cfg_default_record, sizeof r), 0) << c.what;
-        }
-        EXPECT_EQ(read_file(target), c.file) << c.what << ": reading changed the file";
+TEST_P(ReadByContent, GivesItsResult) {
+    const ContentCase& c = GetParam();
+    write_file(target, c.file);
+    ConfigRecord r{};
+    EXPECT_EQ(cfg_read_record(&r), c.expected);
+    if (c.expected == CFG_OK) {
+        EXPECT_EQ(std::memcmp(&r, &cfg_default_record, sizeof r), 0);
     }
+    EXPECT_EQ(read_file(target), c.file) << "reading changed the file";
 }
+
+const Bytes exactly_95 = target_image(cfg_default_record, 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadByContent,
+    ::testing::Values(
+        ContentCase{"exactly 95 bytes", exactly_95, CFG_OK},
+        ContentCase{"94 bytes with magic and version right", Bytes(exactly_95.begin(), exactly_95.end() - 1),
+                    CFG_TRANSFER_FAILED},
+        ContentCase{"empty file", {}, CFG_TRANSFER_FAILED},
+        ContentCase{"wrong magic", target_image(with_version(0xBEAE, CFG_VERSION)), CFG_TRANSFER_FAILED},
+        ContentCase{"wrong version 01 01", target_image(with_version(CFG_MAGIC, 0x0101)), CFG_WRONG_VERSION},
+        ContentCase{"both wrong: magic tested first", target_image(with_version(0x1234, 0x0101)),
+                    CFG_TRANSFER_FAILED},
+        ContentCase{"long file", target_image(cfg_default_record, 60000), CFG_OK}),
+    NameByWhat());
 
 // Catches opening things that are not files: a FIFO would hang the program,
 // a device or directory would be read or written as if it were the record.
@@ -213,40 +221,44 @@ TEST_F(RecordFileTest, WriteTakesAnyFileHoldingARecordOfThisVersion) {
     EXPECT_EQ(read_file(target), target_image(r, 300));
 }
 
+struct InjectedCase {
+    const char* what;
+    FileStep step;
+    uint16_t read_result;
+    uint16_t write_result;
+};
+
+class InjectedFailure : public RecordFileTest, public ::testing::WithParamInterface<InjectedCase> {};
+
 // Catches a failure reported as success, or a handle left open, at any step.
-TEST_F(RecordFileTest, InjectedFailuresGiveTheirCodes) {
-    struct Case {
-        FileStep step;
-        uint16_t read_result;
-        uint16_t write_result;
-    };
-    const Case cases[] = {
-        {FileStep::none, CFG_OK, CFG_OK},
-        {FileStep::open_read, CFG_CANNOT_OPEN, CFG_OK},
-        {FileStep::open_write, CFG_OK, CFG_CANNOT_OPEN},
-        {FileStep::size, CFG_OK, CFG_TRANSFER_FAILED},
-        {FileStep::seek, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
-        // Writing reads the record's head first: a failed read writes nothing.
-        {FileStep::read, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
-        {FileStep::short_read, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
-        {FileStep::write, CFG_OK, CFG_TRANSFER_FAILED},
-        {FileStep::short_write, CFG_OK, CFG_TRANSFER_FAILED},
-        {FileStep::sync, CFG_OK, CFG_TRANSFER_FAILED},
-        // A failed close after reading loses nothing; after writing it may have.
-        {FileStep::close, CFG_OK, CFG_TRANSFER_FAILED},
-    };
-    for (const Case& c : cases) {
-        write_file(target, target_image(cfg_default_record));
-        FaultyFiles faulty(c.step);
-        files_install(&faulty);
-        ConfigRecord r{};
-        EXPECT_EQ(cfg_read_record(&r), c.read_result) << static_cast<int>(c.step);
-        ConfigRecord w = cfg_default_record;
-        EXPECT_EQ(cfg_write_record(&w), c.write_result) << static_cast<int>(c.step);
-        EXPECT_EQ(faulty.open_handles, 0) << static_cast<int>(c.step);
-        files_install(nullptr);
-    }
+TEST_P(InjectedFailure, GivesItsCodes) {
+    const InjectedCase& c = GetParam();
+    write_file(target, target_image(cfg_default_record));
+    FaultyFiles faulty(c.step);
+    files_install(&faulty);
+    ConfigRecord r{};
+    EXPECT_EQ(cfg_read_record(&r), c.read_result);
+    ConfigRecord w = cfg_default_record;
+    EXPECT_EQ(cfg_write_record(&w), c.write_result);
+    EXPECT_EQ(faulty.open_handles, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InjectedFailure,
+    ::testing::Values(InjectedCase{"none", FileStep::none, CFG_OK, CFG_OK},
+                      InjectedCase{"open for reading", FileStep::open_read, CFG_CANNOT_OPEN, CFG_OK},
+                      InjectedCase{"open for writing", FileStep::open_write, CFG_OK, CFG_CANNOT_OPEN},
+                      InjectedCase{"size", FileStep::size, CFG_OK, CFG_TRANSFER_FAILED},
+                      InjectedCase{"seek", FileStep::seek, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
+                      // Writing reads the record's head first: a failed read writes nothing.
+                      InjectedCase{"read", FileStep::read, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
+                      InjectedCase{"short read", FileStep::short_read, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
+                      InjectedCase{"write", FileStep::write, CFG_OK, CFG_TRANSFER_FAILED},
+                      InjectedCase{"short write", FileStep::short_write, CFG_OK, CFG_TRANSFER_FAILED},
+                      InjectedCase{"flush", FileStep::sync, CFG_OK, CFG_TRANSFER_FAILED},
+                      // A failed close after reading loses nothing; after writing it may have.
+                      InjectedCase{"close", FileStep::close, CFG_OK, CFG_TRANSFER_FAILED}),
+    NameByWhat());
 
 // Catches reading outside bytes 4 to 54 for a path without a terminator.
 TEST(RecordPath, LengthNeverPassesTheField) {

@@ -1,46 +1,15 @@
 #include "tests/config/scenario.h"
 
-#include <array>
-
 namespace qvtest {
-
-namespace {
-
-// Taken before any test runs: the menus keep state in the library block.
-const std::array<uint8_t, CFG_MENU_LIBRARY_SIZE> library_at_load = [] {
-    std::array<uint8_t, CFG_MENU_LIBRARY_SIZE> copy{};
-    std::memcpy(copy.data(), cfg_menu_library_data, copy.size());
-    return copy;
-}();
-
-}  // namespace
-
-const uint8_t* pristine_library() { return library_at_load.data(); }
-
-uint16_t key(char c) {
-    static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    static const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
-    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    for (int r = 0; r < 4; ++r) {
-        const char* p = std::strchr(rows[r], lower);
-        if (p != nullptr && lower != 0)
-            return static_cast<uint16_t>(((first_scan[r] + (p - rows[r])) << 8) | static_cast<uint8_t>(c));
-    }
-    if (c == ' ') return KEY_SPACE;
-    if (c == ':') return 0x273A;
-    return static_cast<uint8_t>(c);
-}
 
 std::vector<uint16_t> keys(const char* text) {
     std::vector<uint16_t> out;
-    for (; *text != 0; ++text) out.push_back(key(*text));
+    for (; *text != 0; ++text) out.push_back(key_of_char(static_cast<uint8_t>(*text)));
     return out;
 }
 
 void Scenario::SetUp() {
-    std::memcpy(cfg_menu_library_data, library_at_load.data(), library_at_load.size());
-    screen_reset_state();
-    cfg_reset_state();
+    cfg_reset_program();
     platform_install(&machine);
     process_install(&proc);
     with_record(cfg_default_record);

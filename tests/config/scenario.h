@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "config/menudata.h"
@@ -16,12 +17,20 @@
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "tests/config/test_files.h"
+#include "tests/support/param_name.h"
 #include "tests/support/screen_dump.h"
 
 namespace qvtest {
 
-// The key word of a typed character, with its US-layout scan code.
-uint16_t key(char c);
+// The main menu's hot keys, and the answers of the yes/no boxes.
+inline constexpr uint16_t MODIFY = key_named("m");   // Modify Quorvane Configuration Items
+inline constexpr uint16_t COLOURS = key_named("d");  // Display Color Selection
+inline constexpr uint16_t RESTORE = key_named("r");  // Restore Default Configuration
+inline constexpr uint16_t SAVE = key_named("s");     // Save Configuration and Exit
+inline constexpr uint16_t QUIT = key_named("q");     // Quit Without Saving Changes
+inline constexpr uint16_t YES = key_named("y");
+inline constexpr uint16_t NO = key_named("n");
+
 // The key words of a typed text.
 std::vector<uint16_t> keys(const char* text);
 
@@ -41,6 +50,13 @@ protected:
     // Writes QVANE.COM holding this record.
     void with_record(const ConfigRecord& record) { write_file(target, target_image(record)); }
     Bytes file() { return read_file(target); }
+    // The record QVANE.COM holds now.
+    ConfigRecord saved_record() {
+        const Bytes b = file();
+        ConfigRecord r{};
+        std::memcpy(&r, b.data() + CFG_RECORD_OFFSET, sizeof r);
+        return r;
+    }
 
     void type(std::initializer_list<uint16_t> k) { machine.push_keys(k); }
     void type(const std::vector<uint16_t>& k);
@@ -58,8 +74,5 @@ protected:
         return s;
     }
 };
-
-// The library exactly as built, for tests that need the pristine texts.
-const uint8_t* pristine_library();
 
 }  // namespace qvtest

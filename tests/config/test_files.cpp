@@ -39,14 +39,6 @@ Bytes record_bytes(const ConfigRecord& record) {
     return bytes;
 }
 
-Bytes target_image(const ConfigRecord& record, std::size_t tail) {
-    Bytes image = {0xE9, 0x5C, 0x00};  // a near jump over the record, as a .COM file starts
-    Bytes body = record_bytes(record);
-    image.insert(image.end(), body.begin(), body.end());
-    for (std::size_t i = 0; i < tail; ++i) image.push_back(static_cast<unsigned char>(0x90 + i * 7));
-    return image;
-}
-
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

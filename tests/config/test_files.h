@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/record.h"
+#include "tools/target_image.h"
 
 namespace qvtest {
 
@@ -38,9 +39,6 @@ private:
     std::filesystem::path previous_;
 };
 
-// A target file: three leading bytes, the record, and a tail of the given
-// size, each byte of prefix and tail distinct enough to show a stray write.
-Bytes target_image(const ConfigRecord& record, std::size_t tail = 200);
 Bytes record_bytes(const ConfigRecord& record);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 Bytes read_file(const std::filesystem::path& path);

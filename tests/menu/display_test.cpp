@@ -4,6 +4,7 @@
 
 #include "screen/keyboard.h"
 #include "tests/menu/menu_test_support.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -154,20 +155,29 @@ TEST_F(MenuScreenTest, EmptyHelpLeavesThePreviousHelp) {
     EXPECT_EQ(attr_at(2, 4), MENU_ATTR_1);
 }
 
+struct TitleCase {
+    const char* what;
+    const char* title;
+    std::string row;  // row 2, where the title goes
+};
+
+class MenuTitle : public MenuScreenTest, public ::testing::WithParamInterface<TitleCase> {};
+
 // Catches an off-by-one in the title's fit test: a title as long as the
 // divider span minus nothing (DR - DL) is drawn, one character more is not.
-TEST_F(MenuScreenTest, TitleThatDoesNotFitIsLeftOut) {
-    TestMenu fits{1, 1, 10, 4, "ABCDEFGHIJ", {{0, 2, 3, 3, 0, ""}}};
-    fits.menu()->options |= OPT_TITLE;
-    menu_show(fits.menu());
-    EXPECT_EQ(screen_row_text(screen(), 2), "│ABCDEFGHIJ" + glyph_run(" ", 69));  // over the right side
-
-    vid_reset_screen();
-    TestMenu too_long{1, 1, 10, 4, "ABCDEFGHIJK", {{0, 2, 3, 3, 0, ""}}};
-    too_long.menu()->options |= OPT_TITLE;
-    menu_show(too_long.menu());
-    EXPECT_EQ(screen_row_text(screen(), 2), "│" + glyph_run(" ", 9) + "│" + glyph_run(" ", 69));
+TEST_P(MenuTitle, DrawnOnlyWhenItFits) {
+    TestMenu t{1, 1, 10, 4, GetParam().title, {{0, 2, 3, 3, 0, ""}}};
+    t.menu()->options |= OPT_TITLE;
+    menu_show(t.menu());
+    EXPECT_EQ(screen_row_text(screen(), 2), GetParam().row);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, MenuTitle,
+    ::testing::Values(TitleCase{"as long as the span", "ABCDEFGHIJ",
+                                "│ABCDEFGHIJ" + glyph_run(" ", 69)},  // over the right side
+                      TitleCase{"one longer", "ABCDEFGHIJK", "│" + glyph_run(" ", 9) + "│" + glyph_run(" ", 69)}),
+    NameByWhat());
 
 // Catches a menu that leaves its own bank in force, or draws item 0.
 TEST_F(MenuScreenTest, CallersBankComesBackAndItemZeroDrawsNothing) {
@@ -182,44 +192,52 @@ TEST_F(MenuScreenTest, CallersBankComesBackAndItemZeroDrawsNothing) {
     EXPECT_EQ(screen_dump(screen()), before);
 }
 
-// Catches a field that moves past its blanks, writes more than its cells, or
-// runs its blanks past the end of the page.
-TEST_F(MenuScreenTest, WriteFieldCoversExactlyItsCells) {
-    const struct {
-        uint8_t row, column;
-        const char* text;
-        uint16_t cells;
-        const char* shown;  // from the start position, 6 cells
-        ScreenPosition after;
-    } cases[] = {
-        {1, 1, "abc", 5, "abc   ", {1, 4}},   // blanks do not move the position
-        {1, 1, "abcdef", 4, "abcd  ", {1, 5}},
-        {1, 1, "", 3, "      ", {1, 1}},
-        {1, 1, "xyz", 0, "      ", {1, 1}},
-        {1, 78, "abcdef", 5, "abcde ", {2, 3}},  // a field may run on to the next row
-    };
-    for (const auto& c : cases) {
-        HeadlessPlatform::fill(screen(), '#', 0x07);
-        vid_goto(c.row, c.column);
-        menu_write_field(c.text, c.cells);
-        const ScreenPosition at = vid_where();
-        EXPECT_EQ(at.row, c.after.row) << c.text << "/" << c.cells;
-        EXPECT_EQ(at.column, c.after.column) << c.text << "/" << c.cells;
-        std::string shown;
-        for (int i = 0; i < 6; ++i) {
-            const int offset = ((c.row - 1) * 80 + c.column - 1 + i) * 2;
-            shown += static_cast<char>(screen()[offset]);
-        }
-        std::string want = c.shown;
-        for (std::size_t i = 0; i < want.size(); ++i) {
-            if (i >= c.cells && want[i] == ' ') {
-                want[i] = '#';  // beyond the field: untouched
-            }
-        }
-        EXPECT_EQ(shown, want) << c.text << "/" << c.cells;
-    }
+struct FieldCase {
+    const char* what;
+    uint8_t row, column;
+    const char* text;
+    uint16_t cells;
+    const char* shown;  // from the start position, 6 cells
+    ScreenPosition after;
+};
 
-    // At the end of the page a run of blanks that would pass it is refused whole.
+class MenuField : public MenuScreenTest, public ::testing::WithParamInterface<FieldCase> {};
+
+// Catches a field that moves past its blanks, or writes more than its cells.
+TEST_P(MenuField, CoversExactlyItsCells) {
+    const FieldCase& c = GetParam();
+    HeadlessPlatform::fill(screen(), '#', 0x07);
+    vid_goto(c.row, c.column);
+    menu_write_field(c.text, c.cells);
+    const ScreenPosition at = vid_where();
+    EXPECT_EQ(at.row, c.after.row);
+    EXPECT_EQ(at.column, c.after.column);
+    std::string shown;
+    for (int i = 0; i < 6; ++i) {
+        const int offset = ((c.row - 1) * 80 + c.column - 1 + i) * 2;
+        shown += static_cast<char>(screen()[offset]);
+    }
+    std::string want = c.shown;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (i >= c.cells && want[i] == ' ') {
+            want[i] = '#';  // beyond the field: untouched
+        }
+    }
+    EXPECT_EQ(shown, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, MenuField,
+    ::testing::Values(FieldCase{"blanks do not move the position", 1, 1, "abc", 5, "abc   ", {1, 4}},
+                      FieldCase{"text cut to the field", 1, 1, "abcdef", 4, "abcd  ", {1, 5}},
+                      FieldCase{"empty text", 1, 1, "", 3, "      ", {1, 1}},
+                      FieldCase{"no cells", 1, 1, "xyz", 0, "      ", {1, 1}},
+                      FieldCase{"runs on to the next row", 1, 78, "abcdef", 5, "abcde ", {2, 3}}),
+    NameByWhat());
+
+// Catches a field's blanks run past the end of the page: a run of blanks
+// that would pass it is refused whole.
+TEST_F(MenuScreenTest, WriteFieldAtTheEndOfThePage) {
     HeadlessPlatform::fill(screen(), '#', 0x07);
     vid_goto(25, 79);
     menu_write_field("a", 3);

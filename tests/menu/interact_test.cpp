@@ -7,18 +7,10 @@
 
 #include "screen/keyboard.h"
 #include "tests/menu/menu_test_support.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
-constexpr uint16_t KEY_CTRL_ENTER = 0x1C0A;
-constexpr uint16_t KEY_CTRL_BRACKET = 0x1A1B;  // Ctrl-[: character 1Bh, scan code not 01h
-constexpr uint16_t KEY_PAD_8 = 0x4838;         // keypad keys with Num Lock on
-constexpr uint16_t KEY_PAD_2 = 0x5032;
-constexpr uint16_t KEY_PAD_7 = 0x4737;
-constexpr uint16_t KEY_PAD_1 = 0x4F31;
-constexpr uint16_t KEY_PAD_4 = 0x4B34;
-constexpr uint16_t KEY_ALT_Q = 0x1000;
-constexpr uint16_t key_letter(uint8_t scan, char c) { return static_cast<uint16_t>(scan << 8 | c); }
 constexpr uint8_t SENTINEL = 0xFE;  // painted over the drawn menu to see what the run redraws
 
 struct KeyCase {
@@ -53,12 +45,12 @@ const KeyCase KEY_CASES[] = {
     {"MAIN", 3, KEY_END, "End", false, 0, 6, {3, 6}},
     {"MAIN", 2, KEY_HOME, "Home on the first item still redraws it", false, 0, 2, {2}},
     {"MAIN", 6, KEY_PGDN, "Page Down on the last item still redraws it", false, 0, 6, {6}},
-    {"MAIN", 2, key_letter(0x10, 'q'), "q chooses Quit at once", true, 0xFF04, 6, {2, 6}},
-    {"MAIN", 2, key_letter(0x10, 'Q'), "Q chooses Quit at once", true, 0xFF04, 6, {2, 6}},
-    {"MAIN", 5, key_letter(0x10, 'q'), "q from another item", true, 0xFF04, 6, {5, 6}},
-    {"MAIN", 6, key_letter(0x13, 'r'), "r looks past the end and wraps", true, 0xFF03, 4, {6, 4}},
-    {"MAIN", 2, key_letter(0x32, 'm'), "the current item's own hot key", true, 0xFF01, 2, {}},
-    {"MAIN", 2, key_letter(0x2D, 'x'), "a letter no item has", false, 0, 2, {}},
+    {"MAIN", 2, key_named("q"), "q chooses Quit at once", true, 0xFF04, 6, {2, 6}},
+    {"MAIN", 2, key_named("Q"), "Q chooses Quit at once", true, 0xFF04, 6, {2, 6}},
+    {"MAIN", 5, key_named("q"), "q from another item", true, 0xFF04, 6, {5, 6}},
+    {"MAIN", 6, key_named("r"), "r looks past the end and wraps", true, 0xFF03, 4, {6, 4}},
+    {"MAIN", 2, key_named("m"), "the current item's own hot key", true, 0xFF01, 2, {}},
+    {"MAIN", 2, key_named("x"), "a letter no item has", false, 0, 2, {}},
     {"MAIN", 3, KEY_ENTER, "Enter", true, 0xFF02, 3, {}},
     {"MAIN", 3, KEY_CTRL_ENTER, "Ctrl-Enter acts as Enter", true, 0xFF02, 3, {}},
     {"MAIN", 3, KEY_PAD_8, "keypad 8 with Num Lock acts as Up", false, 0, 2, {3, 2}},
@@ -71,16 +63,16 @@ const KeyCase KEY_CASES[] = {
     {"MAIN", 3, KEY_INSERT, "Insert does nothing", false, 0, 3, {}},
     {"MAIN", 3, KEY_DELETE, "Delete does nothing", false, 0, 3, {}},
     {"MAIN", 3, KEY_BACKSPACE, "Backspace does nothing", false, 0, 3, {}},
-    {"MAIN", 3, KEY_ALT_Q, "Alt-Q does nothing", false, 0, 3, {}},
+    {"MAIN", 3, key_named("Alt+Q"), "Alt-Q does nothing", false, 0, 3, {}},
     {"MAIN", 4, KEY_ESC, "Esc", true, 0, 4, {}},
-    {"MAIN", 4, KEY_CTRL_BRACKET, "Ctrl-[ acts as Esc", true, 0, 4, {}},
+    {"MAIN", 4, key_named("Ctrl+["), "Ctrl-[ (character 1Bh, scan code not 01h) acts as Esc", true, 0, 4, {}},
     // CONFIG: items 1-16 on rows 3-18, item 17 on row 20, all in column 2.
-    {"CONFIG", 1, key_letter(0x20, 'd'), "d: the first D after the current item", true, 0xFF03, 3, {1, 3}},
-    {"CONFIG", 4, key_letter(0x20, 'd'), "d on a D item chooses it", true, 0xFF04, 4, {}},
-    {"CONFIG", 8, key_letter(0x20, 'd'), "d wraps past item 17 to item 3", true, 0xFF03, 3, {8, 3}},
-    {"CONFIG", 8, key_letter(0x20, 'D'), "D as d", true, 0xFF03, 3, {8, 3}},
-    {"CONFIG", 3, key_letter(0x21, 'f'), "f passes item 2 when it lies behind", true, 0xFF09, 9, {3, 9}},
-    {"CONFIG", 1, key_letter(0x19, 'p'), "p: the first of two P items", true, 0xFF0E, 15, {1, 15}},
+    {"CONFIG", 1, key_named("d"), "d: the first D after the current item", true, 0xFF03, 3, {1, 3}},
+    {"CONFIG", 4, key_named("d"), "d on a D item chooses it", true, 0xFF04, 4, {}},
+    {"CONFIG", 8, key_named("d"), "d wraps past item 17 to item 3", true, 0xFF03, 3, {8, 3}},
+    {"CONFIG", 8, key_named("D"), "D as d", true, 0xFF03, 3, {8, 3}},
+    {"CONFIG", 3, key_named("f"), "f passes item 2 when it lies behind", true, 0xFF09, 9, {3, 9}},
+    {"CONFIG", 1, key_named("p"), "p: the first of two P items", true, 0xFF0E, 15, {1, 15}},
     {"CONFIG", 17, KEY_DOWN, "Down on the last item wraps to item 1", false, 0, 1, {17, 1}},
     {"CONFIG", 1, KEY_UP, "Up on item 1 wraps to item 17", false, 0, 17, {1, 17}},
     {"CONFIG", 16, KEY_DOWN, "Down over the empty row", false, 0, 17, {16, 17}},
@@ -97,11 +89,11 @@ const KeyCase KEY_CASES[] = {
     {"SAVE", 2, KEY_DOWN, "Down never moves in a row", false, 0, 2, {2}},
     {"SAVE", 3, KEY_TAB, "Tab passes over the question", false, 0, 2, {3, 2}},
     {"SAVE", 2, KEY_SHIFT_TAB, "Shift-Tab passes over the question", false, 0, 3, {2, 3}},
-    {"SAVE", 3, key_letter(0x15, 'y'), "y", true, 0xFF01, 2, {3, 2}},
-    {"SAVE", 2, key_letter(0x31, 'n'), "n", true, 0xFF02, 3, {2, 3}},
+    {"SAVE", 3, key_named("y"), "y", true, 0xFF01, 2, {3, 2}},
+    {"SAVE", 2, key_named("n"), "n", true, 0xFF02, 3, {2, 3}},
     {"SAVE", 3, KEY_ENTER, "Enter on No", true, 0xFF02, 3, {}},
-    {"SAVE", 2, key_letter(0x1F, 's'), "the question's hot key chooses nothing", false, 0, 2, {}},
-    {"QUIT", 3, key_letter(0x15, 'Y'), "Y", true, 0xFF01, 2, {3, 2}},
+    {"SAVE", 2, key_named("s"), "the question's hot key chooses nothing", false, 0, 2, {}},
+    {"QUIT", 3, key_named("Y"), "Y", true, 0xFF01, 2, {3, 2}},
     {"RESTORE", 3, KEY_ENTER, "Enter on No", true, 0xFF02, 3, {}},
 };
 
@@ -165,7 +157,10 @@ TEST_P(MenuKeys, Key) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Library, MenuKeys, ::testing::ValuesIn(KEY_CASES));
+INSTANTIATE_TEST_SUITE_P(Library, MenuKeys, ::testing::ValuesIn(KEY_CASES),
+                         [](const ::testing::TestParamInfo<KeyCase>& case_info) {
+                             return param_name(std::string(case_info.param.menu) + " " + case_info.param.what);
+                         });
 
 // Catches a current item or result that is not kept in the record between
 // runs: RESTORE ended on "Yes" opens on "Yes" next time.
@@ -326,9 +321,9 @@ TEST_F(MenuScreenTest, FunctionKeyHotKeys) {
         uint16_t key;
         uint8_t chosen;  // 0: nothing chosen
     } cases[] = {
-        {KEY_F1, 1}, {KEY_F10, 2}, {key_letter(0x21, 'f'), 3}, {key_letter(0x21, 'F'), 3},
-        {key_letter(0x19, 'p'), 4}, {KEY_F9, 6}, {KEY_F2, 0}, {key_letter(0x23, 'h'), 0},
-        {0x0625, 0} /* % */, {key_letter(0x02, '1'), 0}, {0x3B31, 0} /* F1's scan, a character */,
+        {KEY_F1, 1}, {KEY_F10, 2}, {key_named("f"), 3}, {key_named("F"), 3},
+        {key_named("p"), 4}, {KEY_F9, 6}, {KEY_F2, 0}, {key_named("h"), 0},
+        {key_named("%"), 0}, {key_named("1"), 0}, {KEY_F1 | '1', 0} /* F1's scan, a character */,
     };
     for (const auto& c : cases) {
         m->current = 1;

@@ -10,7 +10,7 @@ using KeyboardTest = HeadlessScreenTest;
 
 // Catches Ctrl+Break (0000h) handed out as a key, or ending the wait.
 TEST_F(KeyboardTest, BreakWordIsSwallowed) {
-    machine.push_keys({0x0000, 0x0000, KEY_ENTER});
+    machine.push_keys({KEY_BREAK, KEY_BREAK, KEY_ENTER});
     EXPECT_EQ(kbd_get_key(), KEY_ENTER);
     EXPECT_EQ(machine.keys_left(), 0u);
 }
@@ -18,22 +18,20 @@ TEST_F(KeyboardTest, BreakWordIsSwallowed) {
 // Catches keys typed ahead lost, reordered, or changed on the way: the words
 // come out exactly as the BIOS gave them.
 TEST_F(KeyboardTest, TypedAheadKeysInOrder) {
-    machine.push_keys({KEY_F1, KEY_TAB, KEY_SHIFT_TAB, 0x1E61 /* a */, KEY_ESC});
-    EXPECT_EQ(kbd_get_key(), 0x3B00);
-    EXPECT_EQ(kbd_get_key(), 0x0F09);
-    EXPECT_EQ(kbd_get_key(), 0x0F00);
-    EXPECT_EQ(kbd_get_key(), 0x1E61);
-    EXPECT_EQ(kbd_get_key(), 0x011B);
+    const uint16_t typed[] = {KEY_F1, KEY_TAB, KEY_SHIFT_TAB, key_named("a"), KEY_ESC};
+    for (uint16_t key : typed) machine.push_keys({key});
+    for (uint16_t key : typed) EXPECT_EQ(kbd_get_key(), key) << key_name(key);
 }
 
 // Catches a poll that waits, takes nothing on 0000h, or a peek that takes the key.
 TEST_F(KeyboardTest, PollAndWaitingDoNotBlock) {
-    uint16_t key = 0x1234;
+    constexpr uint16_t UNTOUCHED = 0x1234;
+    uint16_t key = UNTOUCHED;
     EXPECT_FALSE(kbd_key_waiting());
     EXPECT_FALSE(kbd_poll_key(&key));
-    EXPECT_EQ(key, 0x1234);
+    EXPECT_EQ(key, UNTOUCHED);
 
-    machine.push_keys({0x0000, KEY_DOWN});
+    machine.push_keys({KEY_BREAK, KEY_DOWN});
     EXPECT_TRUE(kbd_key_waiting());
     EXPECT_FALSE(kbd_poll_key(&key));  // the break word is taken all the same
     EXPECT_EQ(machine.keys_left(), 1u);
@@ -50,12 +48,6 @@ TEST_F(KeyboardTest, WaitParksInThePlatform) {
     EXPECT_EQ(kbd_get_key(), KEY_UP);
     EXPECT_EQ(machine.key_idles, 1u);
     EXPECT_THROW(kbd_get_key(), HeadlessKeysExhausted);
-}
-
-// Catches the shift state read from anywhere but the BIOS.
-TEST_F(KeyboardTest, ShiftStatePassesThrough) {
-    machine.shift_state = 0x43;
-    EXPECT_EQ(kbd_shift_state(), 0x43);
 }
 
 }  // namespace

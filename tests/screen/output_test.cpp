@@ -7,6 +7,7 @@
 
 #include "screen/video.h"
 #include "tests/support/headless_screen.h"
+#include "tests/support/param_name.h"
 #include "tests/support/screen_dump.h"
 
 namespace {
@@ -78,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectCase{3, 0, 28, 0x0F}, SelectCase{3, 0, 29, 0x07}, SelectCase{3, 24, 7, 0x8F},
                       SelectCase{7, 0, 0, 0x0F}, SelectCase{7, 0, 1, 0x07}, SelectCase{7, 0, 3, 0x8F},
                       SelectCase{7, 4, 0, 0x4F}, SelectCase{2, 0, 0, 0x0E}),
-    [](const ::testing::TestParamInfo<SelectCase>& info) {
-        return "mode" + std::to_string(info.param.mode) + "_bank" + std::to_string(info.param.bank) +
-               "_number" + std::to_string(info.param.number);
+    [](const ::testing::TestParamInfo<SelectCase>& case_info) {
+        return "mode" + std::to_string(case_info.param.mode) + "_bank" + std::to_string(case_info.param.bank) +
+               "_number" + std::to_string(case_info.param.number);
     });
 
 // Catches a bank change that recomputes the attribute at once, or a select
@@ -183,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, RepeatTest,
                                            RepeatCase{25, 80, 2, 0}, RepeatCase{25, 80, 1, 1},
                                            RepeatCase{25, 79, 2, 2}, RepeatCase{10, 5, 0, 0},
                                            RepeatCase{1, 2, 0xFFFF, 0}, RepeatCase{5, 70, 20, 20}),
-                         [](const ::testing::TestParamInfo<RepeatCase>& info) {
-                             return "row" + std::to_string(info.param.row) + "_column" +
-                                    std::to_string(info.param.column) + "_count" +
-                                    std::to_string(info.param.count);
+                         [](const ::testing::TestParamInfo<RepeatCase>& case_info) {
+                             return "row" + std::to_string(case_info.param.row) + "_column" +
+                                    std::to_string(case_info.param.column) + "_count" +
+                                    std::to_string(case_info.param.count);
                          });
 
 // Catches a clear to the end of the line that stops short of column 80, runs
@@ -310,60 +311,63 @@ TEST_F(OutputTest, ScrollWindowCorners) {
                                     "scroll 07 lines 0 attribute 1E from 0,0 to 24,79"}));
 }
 
+struct PaintCase {
+    const char* what;
+    const char* text;
+    int first_end;   // offsets into text, -1 for none
+    int second_end;
+    uint8_t first_column, last_column;
+    uint16_t skip;
+    const char* glyphs;      // the painted columns
+    const char* attributes;  // 1: selected at the call, 2: marked, 0: plain
+    int next;                // offset of the returned position
+};
+
+class PaintTextLineTest : public OutputTest, public ::testing::WithParamInterface<PaintCase> {};
+
 // Catches a painted line that does not pad, skip, expand tabs, switch
 // attributes at the stretch ends, or return where the next line begins.
-TEST_F(OutputTest, PaintTextLine) {
+TEST_P(PaintTextLineTest, Paints) {
+    const PaintCase& c = GetParam();
     attribute_table.entries[32 + 1] = 0x17;
-    struct Case {
-        const char* what;
-        const char* text;
-        int first_end;   // offsets into text, -1 for none
-        int second_end;
-        uint8_t first_column, last_column;
-        uint16_t skip;
-        const char* glyphs;      // the painted columns
-        const char* attributes;  // 1: selected at the call, 2: marked, 0: plain
-        int next;                // offset of the returned position
-    };
-    const Case cases[] = {
-        {"padded", "abc\r\nxyz", -1, -1, 1, 8, 0, "abc     ", "11111111", 5},
-        {"LF alone", "abc\nxyz", -1, -1, 1, 4, 0, "abc ", "1111", 4},
-        {"CR without LF", "ab\rcd", -1, -1, 1, 3, 0, "ab ", "111", 3},
-        {"end of file stays", "ab\x1A", -1, -1, 1, 3, 0, "ab ", "111", 2},
-        {"NUL stays", "ab", -1, -1, 1, 3, 0, "ab ", "111", 2},
-        {"too long", "abcdefgh\nz", -1, -1, 3, 6, 0, "abcd", "1111", 9},
-        {"skipped", "abcdef\n", -1, -1, 1, 4, 2, "cdef", "1111", 7},
-        {"skip past the end", "ab\n", -1, -1, 1, 3, 5, "   ", "111", 3},
-        {"tab", "a\tb\n", -1, -1, 1, 16, 0, "a       b       ", "1111111111111111", 4},
-        {"tab in a narrow field", "\tb\n", -1, -1, 1, 10, 0, "  b       ", "1111111111", 3},
-        {"tab counts as one skipped", "\tabc\n", -1, -1, 1, 3, 1, "abc", "111", 5},
-        {"marked stretch", "abcdef\n", 2, 4, 1, 8, 0, "abcdef  ", "11220000", 7},
-        {"marked to the end", "abcdef\n", 2, -1, 1, 8, 0, "abcdef  ", "11222222", 7},
-        {"stretch ends skipped", "abcdef\n", 1, 2, 1, 4, 3, "def ", "0000", 7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        HeadlessPlatform::fill(screen(), '.', 0x01);
-        vid_goto(1, 1);
-        vid_select_attribute(1);
-        const char* first_end = c.first_end < 0 ? nullptr : c.text + c.first_end;
-        const char* second_end = c.second_end < 0 ? nullptr : c.text + c.second_end;
-        const char* next = vid_paint_text_line(c.text, first_end, second_end, 7, c.first_column,
-                                               c.last_column, c.skip);
-        EXPECT_EQ(next - c.text, c.next);
-        const std::string row = screen_row_text(screen(), 7);
-        const std::size_t width = std::strlen(c.glyphs);
-        EXPECT_EQ(row.substr(c.first_column - 1, width), c.glyphs);
-        std::string keys;
-        for (std::size_t i = 0; i < width; ++i) {
-            const uint8_t a = cell(7, c.first_column + i)[1];
-            keys += a == 0x17 ? '1' : a == 0x70 ? '2' : a == 0x0E ? '0' : '?';
-        }
-        EXPECT_EQ(keys, c.attributes);
-        EXPECT_EQ(cells_written(), static_cast<int>(width));
-        EXPECT_EQ(video_state.attribute_number, 0);
-        EXPECT_EQ(video_state.output_offset, 0);
+    vid_goto(1, 1);
+    vid_select_attribute(1);
+    const char* first_end = c.first_end < 0 ? nullptr : c.text + c.first_end;
+    const char* second_end = c.second_end < 0 ? nullptr : c.text + c.second_end;
+    const char* next = vid_paint_text_line(c.text, first_end, second_end, 7, c.first_column,
+                                           c.last_column, c.skip);
+    EXPECT_EQ(next - c.text, c.next);
+    const std::string row = screen_row_text(screen(), 7);
+    const std::size_t width = std::strlen(c.glyphs);
+    EXPECT_EQ(row.substr(c.first_column - 1u, width), c.glyphs);
+    std::string keys;
+    for (std::size_t i = 0; i < width; ++i) {
+        const uint8_t a = cell(7, c.first_column + static_cast<int>(i))[1];
+        keys += a == 0x17 ? '1' : a == 0x70 ? '2' : a == 0x0E ? '0' : '?';
     }
+    EXPECT_EQ(keys, c.attributes);
+    EXPECT_EQ(cells_written(), static_cast<int>(width));
+    EXPECT_EQ(video_state.attribute_number, 0);
+    EXPECT_EQ(video_state.output_offset, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PaintTextLineTest,
+    ::testing::Values(
+        PaintCase{"padded", "abc\r\nxyz", -1, -1, 1, 8, 0, "abc     ", "11111111", 5},
+        PaintCase{"LF alone", "abc\nxyz", -1, -1, 1, 4, 0, "abc ", "1111", 4},
+        PaintCase{"CR without LF", "ab\rcd", -1, -1, 1, 3, 0, "ab ", "111", 3},
+        PaintCase{"end of file stays", "ab\x1A", -1, -1, 1, 3, 0, "ab ", "111", 2},
+        PaintCase{"NUL stays", "ab", -1, -1, 1, 3, 0, "ab ", "111", 2},
+        PaintCase{"too long", "abcdefgh\nz", -1, -1, 3, 6, 0, "abcd", "1111", 9},
+        PaintCase{"skipped", "abcdef\n", -1, -1, 1, 4, 2, "cdef", "1111", 7},
+        PaintCase{"skip past the end", "ab\n", -1, -1, 1, 3, 5, "   ", "111", 3},
+        PaintCase{"tab", "a\tb\n", -1, -1, 1, 16, 0, "a       b       ", "1111111111111111", 4},
+        PaintCase{"tab in a narrow field", "\tb\n", -1, -1, 1, 10, 0, "  b       ", "1111111111", 3},
+        PaintCase{"tab counts as one skipped", "\tabc\n", -1, -1, 1, 3, 1, "abc", "111", 5},
+        PaintCase{"marked stretch", "abcdef\n", 2, 4, 1, 8, 0, "abcdef  ", "11220000", 7},
+        PaintCase{"marked to the end", "abcdef\n", 2, -1, 1, 8, 0, "abcdef  ", "11222222", 7},
+        PaintCase{"stretch ends skipped", "abcdef\n", 1, 2, 1, 4, 3, "def ", "0000", 7}),
+    NameByWhat());
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "screen/video.h"
 #include "tests/support/headless_screen.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -69,32 +70,33 @@ TEST_P(RetraceTest, NoStatusReadOnMono) {
     EXPECT_EQ(machine.status_reads, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Accesses, RetraceTest, ::testing::ValuesIn(access_cases),
-                         [](const ::testing::TestParamInfo<AccessCase>& info) {
-                             std::string name = info.param.what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Accesses, RetraceTest, ::testing::ValuesIn(access_cases), NameByWhat());
 
-using RetraceWaitTest = HeadlessScreenTest;
+struct StatusCase {
+    const char* what;
+    std::vector<uint8_t> status;  // what the status register reads, in turn
+};
+
+class RetraceWaitTest : public HeadlessScreenTest, public ::testing::WithParamInterface<StatusCase> {};
 
 // Catches a wait that only looks for bit 0 set, so that it would write in
-// the tail of a retrace already under way, or that stops too soon.
-TEST_F(RetraceWaitTest, WaitsOutARetraceInProgress) {
-    struct Case {
-        std::initializer_list<uint8_t> status;
-        unsigned reads;
-    };
-    for (const Case& c : {Case{{0x01, 0x01, 0x00, 0x01}, 4}, Case{{0x00, 0x00, 0x00, 0x09}, 4},
-                          Case{{0x08, 0x01}, 2}, Case{{0x09, 0x08, 0x09}, 3}}) {
-        start_display(3, true);
-        machine.status_script.assign(c.status);
-        vid_write_char('a');
-        EXPECT_EQ(machine.status_reads, c.reads);
-        EXPECT_TRUE(machine.status_script.empty());
-    }
+// the tail of a retrace already under way, or that stops too soon: the
+// access comes after the last read of the script, and not before.
+TEST_P(RetraceWaitTest, WaitsOutARetraceInProgress) {
+    start_display(3, true);
+    const std::vector<uint8_t>& status = GetParam().status;
+    machine.status_script.assign(status.begin(), status.end());
+    vid_write_char('a');
+    EXPECT_EQ(machine.status_reads, status.size());
+    EXPECT_TRUE(machine.status_script.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Status, RetraceWaitTest,
+    ::testing::Values(StatusCase{"retrace under way", {0x01, 0x01, 0x00, 0x01}},
+                      StatusCase{"display time until a start with bit 3", {0x00, 0x00, 0x00, 0x09}},
+                      StatusCase{"bit 3 alone is no retrace", {0x08, 0x01}},
+                      StatusCase{"retrace under way with bit 3", {0x09, 0x08, 0x09}}),
+    NameByWhat());
 
 }  // namespace

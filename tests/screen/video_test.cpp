@@ -1,7 +1,6 @@
 // Display detection, the output position and the cursor.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "screen/numfmt.h"
 #include "screen/video.h"
 #include "tests/support/headless_screen.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -82,19 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"get_mode", cursor_p0, "set_mode 03", "select_page 0"}},
         DetectCase{"graphics on page 1", 4, 1, 0x0607, 0x00, 0xB800, 0x0607, 0xFF, 3, 0x0607, 0, 0x20,
                    {"get_mode", "get_cursor page 1", "set_mode 03", "select_page 0"}}),
-    [](const ::testing::TestParamInfo<DetectCase>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        }
-        return name;
-    });
+    NameByWhat());
 
 using VideoTest = HeadlessScreenTest;
 
-// Catches the colour preference ignored by the attribute set, or allowed to
-// pick the colour set on the monochrome adapter.  The mode was already
-// decided by detection.
+// Catches the colour preference ignored by the attribute set.  The mode was
+// already decided by detection.
 TEST_F(VideoTest, ColourPreferenceBetweenDetectAndStart) {
     machine.set_reported_mode(1, 0);
     vid_detect();
@@ -109,8 +102,11 @@ TEST_F(VideoTest, ColourPreferenceBetweenDetectAndStart) {
     vid_set_colour_preference(0x20);
     EXPECT_EQ(video_state.colour_mode, 3);
     EXPECT_EQ(video_state.colour_set_wanted, 0x20);
+}
 
-    screen_reset_state();
+// Catches the colour preference allowed to pick the colour set on the
+// monochrome adapter.
+TEST_F(VideoTest, ColourPreferenceNeverPicksTheColourSetOnMono) {
     machine.set_reported_mode(7, 0);
     vid_detect();
     vid_set_colour_preference(0xFF);
@@ -118,20 +114,29 @@ TEST_F(VideoTest, ColourPreferenceBetweenDetectAndStart) {
     EXPECT_EQ(video_state.colour_set_wanted, 0);
 }
 
-// Catches a mode set that would clear the screen of a machine already in the
-// mode it should run in.
-TEST_F(VideoTest, ModeSetClearsOnlyWhenTheModeChanges) {
-    HeadlessPlatform::fill(machine.colour_buffer(), 'x', 0x1E);
-    machine.set_reported_mode(3, 0);
-    vid_init();
-    EXPECT_EQ(machine.colour_buffer()[0], 'x');
+struct ModeSetCase {
+    const char* what;
+    uint8_t mode;
+    uint8_t character;  // of the first cell after vid_init
+    uint8_t attribute;
+};
 
-    screen_reset_state();
-    machine.set_reported_mode(1, 0);
+class ModeSetTest : public HeadlessScreenTest, public ::testing::WithParamInterface<ModeSetCase> {};
+
+// Catches a mode set that would clear the screen of a machine already in the
+// mode it should run in, or one left out when the mode changes.
+TEST_P(ModeSetTest, ClearsOnlyWhenTheModeChanges) {
+    HeadlessPlatform::fill(machine.colour_buffer(), 'x', 0x1E);
+    machine.set_reported_mode(GetParam().mode, 0);
     vid_init();
-    EXPECT_EQ(machine.colour_buffer()[0], ' ');
-    EXPECT_EQ(machine.colour_buffer()[1], 0x07);
+    EXPECT_EQ(machine.colour_buffer()[0], GetParam().character);
+    EXPECT_EQ(machine.colour_buffer()[1], GetParam().attribute);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModeSetTest,
+                         ::testing::Values(ModeSetCase{"already in mode 3", 3, 'x', 0x1E},
+                                           ModeSetCase{"40 columns", 1, ' ', 0x07}),
+                         NameByWhat());
 
 struct GotoCase {
     uint8_t row;
@@ -162,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, GotoTest,
                                            GotoCase{3, 161, 640, 5, 1}, GotoCase{12, 40, 1838, 12, 40},
                                            GotoCase{25, 1, 3840, 25, 1}, GotoCase{25, 80, 3998, 25, 80},
                                            GotoCase{25, 81, 4000, 26, 1}, GotoCase{26, 1, 4000, 26, 1}),
-                         [](const ::testing::TestParamInfo<GotoCase>& info) {
-                             return "row" + std::to_string(info.param.row) + "_column" +
-                                    std::to_string(info.param.column);
+                         [](const ::testing::TestParamInfo<GotoCase>& case_info) {
+                             return "row" + std::to_string(case_info.param.row) + "_column" +
+                                    std::to_string(case_info.param.column);
                          });
 
 // Catches cursor calls made while the cursor is hidden, or left out while it
@@ -265,25 +270,36 @@ TEST_F(VideoTest, SyncToCursorTakesTheHardwarePosition) {
     EXPECT_EQ(vid_where().column, 10);
 }
 
+struct RestoreCase {
+    const char* what;
+    uint8_t mode;
+    uint8_t page;
+    uint16_t cursor_position;
+    Calls calls;
+};
+
+class RestoreTest : public HeadlessScreenTest, public ::testing::WithParamInterface<RestoreCase> {};
+
 // Catches a restore that sets a mode needlessly (clearing the screen), or
 // puts the cursor back on the wrong page.
-TEST_F(VideoTest, RestorePutsBackWhatWasFound) {
-    machine.set_reported_mode(3, 1);
-    machine.set_reported_cursor(1, 0x0607, 0x1702);
+TEST_P(RestoreTest, PutsBackWhatWasFound) {
+    const RestoreCase& c = GetParam();
+    machine.set_reported_mode(c.mode, c.page);
+    machine.set_reported_cursor(c.page, 0x0607, c.cursor_position);
     vid_init();
     machine.clear_calls();
     vid_restore();
-    EXPECT_EQ(machine.calls, (Calls{"select_page 1", "set_shape 0607", "set_cursor page 1 row 23 column 2"}));
-
-    screen_reset_state();
-    machine.set_reported_mode(0x13, 0);
-    machine.set_reported_cursor(0, 0x0607, 0);
-    vid_init();
-    machine.clear_calls();
-    vid_restore();
-    EXPECT_EQ(machine.calls,
-              (Calls{"set_mode 13", "select_page 0", "set_shape 0607", "set_cursor page 0 row 0 column 0"}));
+    EXPECT_EQ(machine.calls, c.calls);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, RestoreTest,
+    ::testing::Values(
+        RestoreCase{"text mode on page 1", 3, 1, 0x1702,
+                    {"select_page 1", "set_shape 0607", "set_cursor page 1 row 23 column 2"}},
+        RestoreCase{"graphics mode", 0x13, 0, 0x0000,
+                    {"set_mode 13", "select_page 0", "set_shape 0607", "set_cursor page 0 row 0 column 0"}}),
+    NameByWhat());
 
 // Catches the setting leaking into the wait in force when it should not.
 TEST_F(VideoTest, RetraceWaitSettingAndApply) {

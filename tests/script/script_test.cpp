@@ -1,5 +1,6 @@
 // The screen-script interpreter: each opcode's cells, how far it moves the
 // position, and where a run stops.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -104,16 +105,22 @@ TEST_F(ScriptTest, LongTextRunsOnToTheNextRow) {
     expect_at(4, 6);
 }
 
+class InvalidOpcodeTest : public ScriptTest, public ::testing::WithParamInterface<uint8_t> {};
+
 // Catches an interpreter that runs on past an invalid opcode, or treats one
 // of 06h-1Fh as a command.
-TEST_F(ScriptTest, InvalidOpcodeEndsTheRun) {
-    for (uint8_t op : {0x06, 0x07, 0x1F}) {
-        HeadlessPlatform::fill(screen(), '#', 0x07);
-        run({0x41, 1, 0x01, 'A', 0x00, op, 0x01, 'B', 0x00, 0x00});
-        EXPECT_EQ(row(1).substr(0, 3), "A##") << std::hex << int(op);
-        expect_at(1, 2);
-    }
+TEST_P(InvalidOpcodeTest, EndsTheRun) {
+    run({0x41, 1, 0x01, 'A', 0x00, GetParam(), 0x01, 'B', 0x00, 0x00});
+    EXPECT_EQ(row(1).substr(0, 3), "A##");
+    expect_at(1, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Opcodes, InvalidOpcodeTest, ::testing::Values(0x06, 0x07, 0x1F),
+                         [](const ::testing::TestParamInfo<uint8_t>& case_info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "opcode_%02Xh", case_info.param);
+                             return std::string(name);
+                         });
 
 // Catches attribute opcodes masked to fewer than 5 bits, and writes in an
 // attribute other than the one selected.

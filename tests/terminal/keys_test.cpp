@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/terminal/term_keys.h"
 
 namespace {
@@ -34,154 +35,154 @@ std::vector<uint16_t> decode(const std::vector<std::string>& reads, bool settle 
 
 const KeyCase key_cases[] = {
     // Characters, controls and the keys of the program's table.
-    {"any", "a", {0x1E61}},
-    {"any", "A", {0x1E41}},
-    {"any", "z", {0x2C7A}},
-    {"any", "1", {0x0231}},
-    {"any", "!", {0x0221}},
-    {"any", "@", {0x0340}},
-    {"any", "0", {0x0B30}},
-    {"any", "-", {0x0C2D}},
-    {"any", "_", {0x0C5F}},
-    {"any", "=", {0x0D3D}},
-    {"any", "+", {0x0D2B}},
-    {"any", "[", {0x1A5B}},
-    {"any", "}", {0x1B7D}},
-    {"any", ";", {0x273B}},
-    {"any", "\"", {0x2822}},
-    {"any", "`", {0x2960}},
-    {"any", "~", {0x297E}},
-    {"any", "\\", {0x2B5C}},
-    {"any", "|", {0x2B7C}},
-    {"any", "<", {0x333C}},
-    {"any", "/", {0x352F}},
-    {"any", "?", {0x353F}},
-    {"any", " ", {0x3920}},
-    {"any", "*", {0x092A}},
-    {"any", "\r", {0x1C0D}},
-    {"any", "\n", {0x1C0A}},
-    {"any", "\t", {0x0F09}},
-    {"any", "\x7f", {0x0E08}},
-    {"any", "\b", {0x0E08}},
-    {"any", "\x03", {0x2E03}},   // Ctrl-C is a key
-    {"any", "\x1a", {0x2C1A}},   // Ctrl-Z is a key
-    {"any", "\x01", {0x1E01}},
-    {"any", "\x1c", {0x2B1C}},
-    {"any", std::string(1, '\0'), {0x0300}},
-    {"any", "\x1b", {0x011B}},
-    {"any", "ab", {0x1E61, 0x3062}},
+    {"any", "a", {key_named("a")}},
+    {"any", "A", {key_named("A")}},
+    {"any", "z", {key_named("z")}},
+    {"any", "1", {key_named("1")}},
+    {"any", "!", {key_named("!")}},
+    {"any", "@", {key_named("@")}},
+    {"any", "0", {key_named("0")}},
+    {"any", "-", {key_named("-")}},
+    {"any", "_", {key_named("_")}},
+    {"any", "=", {key_named("=")}},
+    {"any", "+", {key_named("+")}},
+    {"any", "[", {key_named("[")}},
+    {"any", "}", {key_named("}")}},
+    {"any", ";", {key_named(";")}},
+    {"any", "\"", {key_named("\"")}},
+    {"any", "`", {key_named("`")}},
+    {"any", "~", {key_named("~")}},
+    {"any", "\\", {key_named("\\")}},
+    {"any", "|", {key_named("|")}},
+    {"any", "<", {key_named("<")}},
+    {"any", "/", {key_named("/")}},
+    {"any", "?", {key_named("?")}},
+    {"any", " ", {KEY_SPACE}},
+    {"any", "*", {key_named("*")}},
+    {"any", "\r", {KEY_ENTER}},
+    {"any", "\n", {KEY_CTRL_ENTER}},
+    {"any", "\t", {KEY_TAB}},
+    {"any", "\x7f", {KEY_BACKSPACE}},
+    {"any", "\b", {KEY_BACKSPACE}},
+    {"any", "\x03", {key_named("Ctrl+C")}},   // Ctrl-C is a key
+    {"any", "\x1a", {key_named("Ctrl+Z")}},   // Ctrl-Z is a key
+    {"any", "\x01", {key_named("Ctrl+A")}},
+    {"any", "\x1c", {key_named("Ctrl+\\")}},
+    {"any", std::string(1, '\0'), {key_named("Ctrl+2")}},
+    {"any", "\x1b", {KEY_ESC}},
+    {"any", "ab", {key_named("a"), key_named("b")}},
     // Alt as an Esc prefix.
-    {"meta", "\x1b" "a", {0x1E00}},
-    {"meta", "\x1b" "Z", {0x2C00}},
-    {"meta", "\x1b" "1", {0x7800}},
-    {"meta", "\x1b" "=", {0x8300}},
-    {"meta", "\x1b\x7f", {0x0E00}},
-    {"meta", "\x1b\r", {0x1C00}},
-    {"any", "\x1b\x1b", {0x011B, 0x011B}},
+    {"meta", "\x1b" "a", {key_named("Alt+A")}},
+    {"meta", "\x1b" "Z", {key_named("Alt+Z")}},  // ESC X opens a string (SOS): no Alt+X
+    {"meta", "\x1b" "1", {key_named("Alt+1")}},
+    {"meta", "\x1b" "=", {key_named("Alt+=")}},
+    {"meta", "\x1b\x7f", {KEY_ALT_BACKSPACE}},
+    {"meta", "\x1b\r", {KEY_ALT_ENTER}},
+    {"any", "\x1b\x1b", {KEY_ESC, KEY_ESC}},
     // xterm, normal and application cursor modes, with modifiers.
-    {"xterm", "\x1b[A", {0x4800}},
-    {"xterm", "\x1b[B", {0x5000}},
-    {"xterm", "\x1b[C", {0x4D00}},
-    {"xterm", "\x1b[D", {0x4B00}},
-    {"xterm", "\x1b[H", {0x4700}},
-    {"xterm", "\x1b[F", {0x4F00}},
-    {"xterm", "\x1bOA", {0x4800}},
-    {"xterm", "\x1bOD", {0x4B00}},
-    {"xterm", "\x1bOH", {0x4700}},
-    {"xterm", "\x1bOF", {0x4F00}},
-    {"xterm", "\x1b[1;5A", {0x8D00}},
-    {"xterm", "\x1b[1;5D", {0x7300}},
-    {"xterm", "\x1b[1;5C", {0x7400}},
-    {"xterm", "\x1b[1;3B", {0xA000}},
-    {"xterm", "\x1b[1;2A", {0x4800}},
-    {"xterm", "\x1b[1;5H", {0x7700}},
-    {"xterm", "\x1b[2~", {0x5200}},
-    {"xterm", "\x1b[3~", {0x5300}},
-    {"xterm", "\x1b[5~", {0x4900}},
-    {"xterm", "\x1b[6~", {0x5100}},
-    {"xterm", "\x1b[5;5~", {0x8400}},
-    {"xterm", "\x1b[3;5~", {0x9300}},
-    {"xterm", "\x1bOP", {0x3B00}},
-    {"xterm", "\x1bOQ", {0x3C00}},
-    {"xterm", "\x1bOR", {0x3D00}},
-    {"xterm", "\x1bOS", {0x3E00}},
-    {"xterm", "\x1b[15~", {0x3F00}},
-    {"xterm", "\x1b[17~", {0x4000}},
-    {"xterm", "\x1b[18~", {0x4100}},
-    {"xterm", "\x1b[19~", {0x4200}},
-    {"xterm", "\x1b[20~", {0x4300}},
-    {"xterm", "\x1b[21~", {0x4400}},
-    {"xterm", "\x1b[1;2P", {0x5400}},
-    {"xterm", "\x1b[1;5P", {0x5E00}},
-    {"xterm", "\x1b[1;3P", {0x6800}},
-    {"xterm", "\x1b[15;2~", {0x5800}},
-    {"xterm", "\x1b[21;5~", {0x6700}},
-    {"xterm", "\x1b[21;3~", {0x7100}},
-    {"xterm", "\x1bO2P", {0x5400}},
-    {"xterm", "\x1b[Z", {0x0F00}},
-    {"xterm", "\x1b[27;5;9~", {0x9400}},   // modifyOtherKeys Ctrl+Tab
-    {"xterm", "\x1b[97;5u", {0x1E01}},     // CSI u Ctrl+a
-    {"xterm", "\x1bOM", {0x1C0D}},         // application keypad Enter
-    {"xterm", "\x1bOp", {0x5230}},
-    {"xterm", "\x1bOw", {0x4737}},
-    {"xterm", "\x1bOk", {0x4E2B}},
-    {"xterm", "\x1bOm", {0x4A2D}},
-    {"xterm", "\x1bOj", {0x372A}},
-    {"xterm", "\x1b[E", {0x4C00}},
+    {"xterm", "\x1b[A", {KEY_UP}},
+    {"xterm", "\x1b[B", {KEY_DOWN}},
+    {"xterm", "\x1b[C", {KEY_RIGHT}},
+    {"xterm", "\x1b[D", {KEY_LEFT}},
+    {"xterm", "\x1b[H", {KEY_HOME}},
+    {"xterm", "\x1b[F", {KEY_END}},
+    {"xterm", "\x1bOA", {KEY_UP}},
+    {"xterm", "\x1bOD", {KEY_LEFT}},
+    {"xterm", "\x1bOH", {KEY_HOME}},
+    {"xterm", "\x1bOF", {KEY_END}},
+    {"xterm", "\x1b[1;5A", {KEY_CTRL_UP}},
+    {"xterm", "\x1b[1;5D", {KEY_CTRL_LEFT}},
+    {"xterm", "\x1b[1;5C", {KEY_CTRL_RIGHT}},
+    {"xterm", "\x1b[1;3B", {KEY_ALT_DOWN}},
+    {"xterm", "\x1b[1;2A", {KEY_UP}},
+    {"xterm", "\x1b[1;5H", {KEY_CTRL_HOME}},
+    {"xterm", "\x1b[2~", {KEY_INSERT}},
+    {"xterm", "\x1b[3~", {KEY_DELETE}},
+    {"xterm", "\x1b[5~", {KEY_PGUP}},
+    {"xterm", "\x1b[6~", {KEY_PGDN}},
+    {"xterm", "\x1b[5;5~", {KEY_CTRL_PGUP}},
+    {"xterm", "\x1b[3;5~", {KEY_CTRL_DELETE}},
+    {"xterm", "\x1bOP", {KEY_F1}},
+    {"xterm", "\x1bOQ", {KEY_F2}},
+    {"xterm", "\x1bOR", {KEY_F3}},
+    {"xterm", "\x1bOS", {KEY_F4}},
+    {"xterm", "\x1b[15~", {KEY_F5}},
+    {"xterm", "\x1b[17~", {KEY_F6}},
+    {"xterm", "\x1b[18~", {KEY_F7}},
+    {"xterm", "\x1b[19~", {KEY_F8}},
+    {"xterm", "\x1b[20~", {KEY_F9}},
+    {"xterm", "\x1b[21~", {KEY_F10}},
+    {"xterm", "\x1b[1;2P", {KEY_SHIFT_F1}},
+    {"xterm", "\x1b[1;5P", {KEY_CTRL_F1}},
+    {"xterm", "\x1b[1;3P", {KEY_ALT_F1}},
+    {"xterm", "\x1b[15;2~", {KEY_SHIFT_F5}},
+    {"xterm", "\x1b[21;5~", {KEY_CTRL_F10}},
+    {"xterm", "\x1b[21;3~", {KEY_ALT_F10}},
+    {"xterm", "\x1bO2P", {KEY_SHIFT_F1}},
+    {"xterm", "\x1b[Z", {KEY_SHIFT_TAB}},
+    {"xterm", "\x1b[27;5;9~", {KEY_CTRL_TAB}},   // modifyOtherKeys Ctrl+Tab
+    {"xterm", "\x1b[97;5u", {key_named("Ctrl+A")}},     // CSI u Ctrl+a
+    {"xterm", "\x1bOM", {KEY_ENTER}},         // application keypad Enter
+    {"xterm", "\x1bOp", {KEY_PAD_0}},
+    {"xterm", "\x1bOw", {KEY_PAD_7}},
+    {"xterm", "\x1bOk", {key_named("Keypad +")}},
+    {"xterm", "\x1bOm", {key_named("Keypad -")}},
+    {"xterm", "\x1bOj", {key_named("Keypad *")}},
+    {"xterm", "\x1b[E", {KEY_CENTRE}},
     {"xterm", "\x1b[?1;2c", {}},            // a device report is no key
     // tmux and screen
-    {"tmux", "\x1b[1~", {0x4700}},
-    {"tmux", "\x1b[4~", {0x4F00}},
-    {"tmux", "\x1b[1;5B", {0x9100}},
+    {"tmux", "\x1b[1~", {KEY_HOME}},
+    {"tmux", "\x1b[4~", {KEY_END}},
+    {"tmux", "\x1b[1;5B", {KEY_CTRL_DOWN}},
     // rxvt
-    {"rxvt", "\x1b[7~", {0x4700}},
-    {"rxvt", "\x1b[8~", {0x4F00}},
-    {"rxvt", "\x1b[11~", {0x3B00}},
-    {"rxvt", "\x1b[14~", {0x3E00}},
-    {"rxvt", "\x1b[a", {0x4800}},
-    {"rxvt", "\x1bOd", {0x7300}},
-    {"rxvt", "\x1bOc", {0x7400}},
-    {"rxvt", "\x1b[5^", {0x8400}},
-    {"rxvt", "\x1b[7^", {0x7700}},
-    {"rxvt", "\x1b[3$", {0x5300}},
-    {"rxvt", "\x1b[11^", {0x5E00}},
-    {"rxvt", "\x1b[25~", {0x5600}},
-    {"rxvt", "\x1b[34~", {0x5D00}},
-    {"rxvt", "\x1b\x1b[A", {0x9800}},       // Alt+Up as an Esc prefix
-    {"rxvt", "\x1b[23~", {0x8500}},
+    {"rxvt", "\x1b[7~", {KEY_HOME}},
+    {"rxvt", "\x1b[8~", {KEY_END}},
+    {"rxvt", "\x1b[11~", {KEY_F1}},
+    {"rxvt", "\x1b[14~", {KEY_F4}},
+    {"rxvt", "\x1b[a", {KEY_UP}},
+    {"rxvt", "\x1bOd", {KEY_CTRL_LEFT}},
+    {"rxvt", "\x1bOc", {KEY_CTRL_RIGHT}},
+    {"rxvt", "\x1b[5^", {KEY_CTRL_PGUP}},
+    {"rxvt", "\x1b[7^", {KEY_CTRL_HOME}},
+    {"rxvt", "\x1b[3$", {KEY_DELETE}},
+    {"rxvt", "\x1b[11^", {KEY_CTRL_F1}},
+    {"rxvt", "\x1b[25~", {KEY_SHIFT_F3}},
+    {"rxvt", "\x1b[34~", {KEY_SHIFT_F10}},
+    {"rxvt", "\x1b\x1b[A", {KEY_ALT_UP}},       // Alt+Up as an Esc prefix
+    {"rxvt", "\x1b[23~", {KEY_F11}},
     // Linux console
-    {"linux", "\x1b[[A", {0x3B00}},
-    {"linux", "\x1b[[B", {0x3C00}},
-    {"linux", "\x1b[[E", {0x3F00}},
-    {"linux", "\x1b[1~", {0x4700}},
-    {"linux", "\x1b[4~", {0x4F00}},
-    {"linux", "\x1b[17~", {0x4000}},
+    {"linux", "\x1b[[A", {KEY_F1}},
+    {"linux", "\x1b[[B", {KEY_F2}},
+    {"linux", "\x1b[[E", {KEY_F5}},
+    {"linux", "\x1b[1~", {KEY_HOME}},
+    {"linux", "\x1b[4~", {KEY_END}},
+    {"linux", "\x1b[17~", {KEY_F6}},
     // UTF-8: the code page 437 character, or nothing.
-    {"utf8", "\xc3\xa9", {0x0082}},           // e acute
-    {"utf8", "\xc3\x87", {0x0080}},           // C cedilla
-    {"utf8", "\xe2\x95\x90", {0x00CD}},       // box double horizontal
-    {"utf8", "\xc3\xb1x", {0x00A4, 0x2D78}},  // n tilde, then x
+    {"utf8", "\xc3\xa9", {key_named("Char 82h")}},           // e acute
+    {"utf8", "\xc3\x87", {key_named("Char 80h")}},           // C cedilla
+    {"utf8", "\xe2\x95\x90", {key_named("Char CDh")}},       // box double horizontal
+    {"utf8", "\xc3\xb1x", {key_named("Char A4h"), key_named("x")}},  // n tilde, then x
     {"utf8", "\xe2\x82\xac", {}},             // euro sign: not in code page 437
     {"utf8", "\xf0\x9f\x98\x80", {}},         // emoji
-    {"utf8", "\x80" "a", {0x1E61}},           // stray continuation byte
-    {"utf8", "\xc0\xaf" "a", {0x1E61}},       // overlong '/': no character
-    {"utf8", "\xed\xa0\x80" "a", {0x1E61}},   // a surrogate: no character
-    {"utf8", "\xc3" "a", {0x1E61}},           // a lead byte cut short
+    {"utf8", "\x80" "a", {key_named("a")}},           // stray continuation byte
+    {"utf8", "\xc0\xaf" "a", {key_named("a")}},       // overlong '/': no character
+    {"utf8", "\xed\xa0\x80" "a", {key_named("a")}},   // a surrogate: no character
+    {"utf8", "\xc3" "a", {key_named("a")}},           // a lead byte cut short
     // Bursts: a read boundary anywhere must not turn a sequence into Esc
     // and stray letters that act.
-    {"burst", repeat("\x1b[B", 22), std::vector<uint16_t>(22, 0x5000)},
-    {"burst", repeat("\x1b[1;2A", 11), std::vector<uint16_t>(11, 0x4800)},
+    {"burst", repeat("\x1b[B", 22), std::vector<uint16_t>(22, KEY_DOWN)},
+    {"burst", repeat("\x1b[1;2A", 11), std::vector<uint16_t>(11, KEY_UP)},
     // What a terminal sends that is no key: none of its bytes may act.
-    {"foreign", "\x1b[" + std::string(70, '1') + "m" "a", {0x1E61}},  // too long: dropped whole
-    {"foreign", "\x1b[" + std::string(70, ';') + "\x1b[A", {0x4800}},  // cut by the next one
-    {"foreign", "\x1b]11;rgb:ffff/0000/0000\x07" "a", {0x1E61}},      // OSC ended by BEL
-    {"foreign", "\x1b]4;1;rgb:r/q/Q\x1b\\" "a", {0x1E61}},          // OSC ended by ST
-    {"foreign", "\x1bP1$r0m\x1b\\" "x", {0x2D78}},                 // DCS: a DECRQSS reply
-    {"foreign", "\x1b_Gi=1;OK\x1b\\", {}},                         // APC
-    {"foreign", "\x1b^private\x1b\\", {}},                          // PM
-    {"foreign", "\x1bXsos\x1b\\", {}},                               // SOS
-    {"foreign", "\x1b]0;title\x1b[A", {0x4800}},  // a string cut short by a key
-    {"foreign", "\x1b[M Q!" "q", {0x1071}},        // X10 mouse report at column 49
+    {"foreign", "\x1b[" + std::string(70, '1') + "m" "a", {key_named("a")}},  // too long: dropped whole
+    {"foreign", "\x1b[" + std::string(70, ';') + "\x1b[A", {KEY_UP}},       // cut by the next one
+    {"foreign", "\x1b]11;rgb:ffff/0000/0000\x07" "a", {key_named("a")}},    // OSC ended by BEL
+    {"foreign", "\x1b]4;1;rgb:r/q/Q\x1b\\" "a", {key_named("a")}},        // OSC ended by ST
+    {"foreign", "\x1bP1$r0m\x1b\\" "x", {key_named("x")}},               // DCS: a DECRQSS reply
+    {"foreign", "\x1b_Gi=1;OK\x1b\\", {}},                               // APC
+    {"foreign", "\x1b^private\x1b\\", {}},                                // PM
+    {"foreign", "\x1bXsos\x1b\\", {}},                                     // SOS
+    {"foreign", "\x1b]0;title\x1b[A", {KEY_UP}},             // a string cut short by a key
+    {"foreign", "\x1b[M Q!" "q", {key_named("q")}},           // X10 mouse report at column 49
 };
 
 // Catches a wrong or missing key word for a sequence a terminal sends.
@@ -220,7 +221,7 @@ TEST(KeyDecoder, EscTimeoutBothSides) {
     EXPECT_TRUE(inside.empty());
     inside.feed(rest, 2, 1000 + KEY_ESC_TIMEOUT_MS - 1);
     ASSERT_TRUE(inside.pop(&key));
-    EXPECT_EQ(key, 0x4800);
+    EXPECT_EQ(key, KEY_UP);
     EXPECT_TRUE(inside.empty());
     EXPECT_EQ(inside.deadline(), -1);
 
@@ -228,12 +229,12 @@ TEST(KeyDecoder, EscTimeoutBothSides) {
     outside.feed(&esc, 1, 1000);
     outside.expire(1000 + KEY_ESC_TIMEOUT_MS);
     ASSERT_TRUE(outside.pop(&key));
-    EXPECT_EQ(key, 0x011B);
+    EXPECT_EQ(key, KEY_ESC);
     outside.feed(rest, 2, 1000 + KEY_ESC_TIMEOUT_MS + 1);
     ASSERT_TRUE(outside.pop(&key));
-    EXPECT_EQ(key, 0x1A5B);
+    EXPECT_EQ(key, key_named("["));
     ASSERT_TRUE(outside.pop(&key));
-    EXPECT_EQ(key, 0x1E41);
+    EXPECT_EQ(key, key_named("A"));
 
     // Answered within 50 ms, as a person expects.
     EXPECT_LE(KEY_ESC_TIMEOUT_MS, 50);
@@ -255,8 +256,8 @@ TEST(KeyDecoder, RoomKeepsEveryKeyOfALongBurst) {
         if (popped) keys.push_back(key);
         ASSERT_TRUE(n > 0 || popped) << "stuck after " << fed << " bytes";
     }
-    std::vector<uint16_t> expected(100, 0x5000);
-    expected.insert(expected.end(), 100, 0x0082);
+    std::vector<uint16_t> expected(100, KEY_DOWN);
+    expected.insert(expected.end(), 100, key_named("Char 82h"));
     EXPECT_EQ(keys, expected);
 }
 
@@ -272,13 +273,13 @@ TEST(KeyDecoder, UnendedStringIsGivenUpAfterTheEscWait) {
     decoder.feed(reinterpret_cast<const uint8_t*>("q"), 1, 2000);
     uint16_t key = 0;
     ASSERT_TRUE(decoder.pop(&key));
-    EXPECT_EQ(key, 0x1071);
+    EXPECT_EQ(key, key_named("q"));
 }
 
 // Catches keys lost or reordered when several come in one read.
 TEST(KeyDecoder, TypedAheadKeysKeepTheirOrder) {
     EXPECT_EQ(decode({"x\x1b[Ay\x1bOP\r"}),
-              (std::vector<uint16_t>{0x2D78, 0x4800, 0x1579, 0x3B00, 0x1C0D}));
+              (std::vector<uint16_t>{key_named("x"), KEY_UP, key_named("y"), KEY_F1, KEY_ENTER}));
     // peek leaves the key in place
     KeyDecoder decoder;
     decoder.feed(reinterpret_cast<const uint8_t*>("q"), 1, 0);
@@ -286,7 +287,7 @@ TEST(KeyDecoder, TypedAheadKeysKeepTheirOrder) {
     ASSERT_TRUE(decoder.front(&key));
     ASSERT_TRUE(decoder.front(&key));
     ASSERT_TRUE(decoder.pop(&key));
-    EXPECT_EQ(key, 0x1071);
+    EXPECT_EQ(key, key_named("q"));
     EXPECT_FALSE(decoder.pop(&key));
 }
 

@@ -1,0 +1,49 @@
+// The QVANE.COM files the program must refuse, shared by the interactive
+// and the option-mode tests: each ends both modes with the same code,
+// silently in option mode and with its box in interactive mode.
+#pragma once
+
+#include <filesystem>
+
+#include "tests/config/test_files.h"
+
+namespace qvtest {
+
+enum class Damage { absent, not_a_record, old_version, short_file };
+
+struct DamagedFile {
+    const char* what;
+    Damage damage;
+    int code;
+    const char* line1;  // the box interactive mode leaves on the screen
+    const char* line2;
+};
+
+inline constexpr DamagedFile damaged_files[] = {
+    {"absent", Damage::absent, 1, "Can't open QVANE.COM file.",
+     "This file must be in the default drive and directory."},
+    {"not a record", Damage::not_a_record, 2, "Error reading QVANE.COM file.",
+     "File is either corrupted, or is an incorrect version."},
+    {"old version", Damage::old_version, 3, "Error reading QVANE.COM file.",
+     "Program version number is incorrect."},
+    {"94 bytes", Damage::short_file, 2, "Error reading QVANE.COM file.",
+     "File is either corrupted, or is an incorrect version."},
+};
+
+// Puts the damaged file at path (for absent: makes sure there is none).
+inline void write_damaged(const std::filesystem::path& path, Damage damage) {
+    ConfigRecord r = cfg_default_record;
+    switch (damage) {
+        case Damage::absent: std::filesystem::remove(path); return;
+        case Damage::not_a_record: r.magic = 0x0000; break;
+        case Damage::old_version: r.version = 0x0101; break;
+        case Damage::short_file: {
+            const Bytes full = target_image(r, 0);
+            write_file(path, Bytes(full.begin(), full.end() - 1));
+            return;
+        }
+    }
+    write_file(path, target_image(r));
+}
+
+}  // namespace qvtest

@@ -1,0 +1,28 @@
+#include "tools/target_image.h"
+
+namespace {
+
+constexpr uint8_t JUMP_NEAR = 0xE9;  // jmp near, to just past the record
+
+}  // namespace
+
+TargetImage target_image(std::span<const uint8_t> record, std::span<const uint8_t> tail) {
+    TargetImage image = {JUMP_NEAR, static_cast<uint8_t>(sizeof(ConfigRecord)), 0x00};
+    image.insert(image.end(), record.begin(), record.end());
+    image.insert(image.end(), tail.begin(), tail.end());
+    return image;
+}
+
+TargetImage target_image(const ConfigRecord& record, std::span<const uint8_t> tail) {
+    return target_image(std::span(reinterpret_cast<const uint8_t*>(&record), sizeof record), tail);
+}
+
+TargetImage target_image(const ConfigRecord& record, std::size_t tail_length) {
+    return target_image(record, target_filler(tail_length));
+}
+
+TargetImage target_filler(std::size_t length) {
+    TargetImage tail(length);
+    for (std::size_t i = 0; i < length; ++i) tail[i] = static_cast<uint8_t>(0xA5 ^ (i * 37));
+    return tail;
+}
