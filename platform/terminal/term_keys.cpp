@@ -1,151 +1,46 @@
-// Key words from the PC BIOS keyboard service (int 16h) with a US layout:
-// IBM PC/AT Technical Reference, keyboard scan codes and the BIOS extended
-// codes.  One row per key: the word alone, with Shift, with Ctrl, with Alt;
-// 0 where the PC has no such key.
+// Terminal bytes to key words; which word each key gives is platform/keys.h.
 #include "platform/terminal/term_keys.h"
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace {
 
-struct KeyRow {
-    uint16_t normal, shift, ctrl, alt;
-};
-
-constexpr KeyRow key_rows[] = {
-    {0x011B, 0x011B, 0x011B, 0x0100},  // Esc
-    {0x0231, 0x0221, 0x0000, 0x7800},  // 1 !
-    {0x0332, 0x0340, 0x0300, 0x7900},  // 2 @
-    {0x0433, 0x0423, 0x0000, 0x7A00},  // 3 #
-    {0x0534, 0x0524, 0x0000, 0x7B00},  // 4 $
-    {0x0635, 0x0625, 0x0000, 0x7C00},  // 5 %
-    {0x0736, 0x075E, 0x071E, 0x7D00},  // 6 ^
-    {0x0837, 0x0826, 0x0000, 0x7E00},  // 7 &
-    {0x0938, 0x092A, 0x0000, 0x7F00},  // 8 *
-    {0x0A39, 0x0A28, 0x0000, 0x8000},  // 9 (
-    {0x0B30, 0x0B29, 0x0000, 0x8100},  // 0 )
-    {0x0C2D, 0x0C5F, 0x0C1F, 0x8200},  // - _
-    {0x0D3D, 0x0D2B, 0x0000, 0x8300},  // = +
-    {0x0E08, 0x0E08, 0x0E7F, 0x0E00},  // Backspace
-    {0x0F09, 0x0F00, 0x9400, 0xA500},  // Tab
-    {0x1071, 0x1051, 0x1011, 0x1000},  // q
-    {0x1177, 0x1157, 0x1117, 0x1100},  // w
-    {0x1265, 0x1245, 0x1205, 0x1200},  // e
-    {0x1372, 0x1352, 0x1312, 0x1300},  // r
-    {0x1474, 0x1454, 0x1414, 0x1400},  // t
-    {0x1579, 0x1559, 0x1519, 0x1500},  // y
-    {0x1675, 0x1655, 0x1615, 0x1600},  // u
-    {0x1769, 0x1749, 0x1709, 0x1700},  // i
-    {0x186F, 0x184F, 0x180F, 0x1800},  // o
-    {0x1970, 0x1950, 0x1910, 0x1900},  // p
-    {0x1A5B, 0x1A7B, 0x1A1B, 0x1A00},  // [ {
-    {0x1B5D, 0x1B7D, 0x1B1D, 0x1B00},  // ] }
-    {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},  // Enter
-    {0x1E61, 0x1E41, 0x1E01, 0x1E00},  // a
-    {0x1F73, 0x1F53, 0x1F13, 0x1F00},  // s
-    {0x2064, 0x2044, 0x2004, 0x2000},  // d
-    {0x2166, 0x2146, 0x2106, 0x2100},  // f
-    {0x2267, 0x2247, 0x2207, 0x2200},  // g
-    {0x2368, 0x2348, 0x2308, 0x2300},  // h
-    {0x246A, 0x244A, 0x240A, 0x2400},  // j
-    {0x256B, 0x254B, 0x250B, 0x2500},  // k
-    {0x266C, 0x264C, 0x260C, 0x2600},  // l
-    {0x273B, 0x273A, 0x0000, 0x2700},  // ; :
-    {0x2827, 0x2822, 0x0000, 0x2800},  // ' "
-    {0x2960, 0x297E, 0x0000, 0x2900},  // ` ~
-    {0x2B5C, 0x2B7C, 0x2B1C, 0x2B00},  // \ |
-    {0x2C7A, 0x2C5A, 0x2C1A, 0x2C00},  // z
-    {0x2D78, 0x2D58, 0x2D18, 0x2D00},  // x
-    {0x2E63, 0x2E43, 0x2E03, 0x2E00},  // c
-    {0x2F76, 0x2F56, 0x2F16, 0x2F00},  // v
-    {0x3062, 0x3042, 0x3002, 0x3000},  // b
-    {0x316E, 0x314E, 0x310E, 0x3100},  // n
-    {0x326D, 0x324D, 0x320D, 0x3200},  // m
-    {0x332C, 0x333C, 0x0000, 0x3300},  // , <
-    {0x342E, 0x343E, 0x0000, 0x3400},  // . >
-    {0x352F, 0x353F, 0x0000, 0x3500},  // / ?
-    {0x3920, 0x3920, 0x3920, 0x3920},  // Space
-    {0x3B00, 0x5400, 0x5E00, 0x6800},  // F1
-    {0x3C00, 0x5500, 0x5F00, 0x6900},  // F2
-    {0x3D00, 0x5600, 0x6000, 0x6A00},  // F3
-    {0x3E00, 0x5700, 0x6100, 0x6B00},  // F4
-    {0x3F00, 0x5800, 0x6200, 0x6C00},  // F5
-    {0x4000, 0x5900, 0x6300, 0x6D00},  // F6
-    {0x4100, 0x5A00, 0x6400, 0x6E00},  // F7
-    {0x4200, 0x5B00, 0x6500, 0x6F00},  // F8
-    {0x4300, 0x5C00, 0x6600, 0x7000},  // F9
-    {0x4400, 0x5D00, 0x6700, 0x7100},  // F10
-    {0x8500, 0x8700, 0x8900, 0x8B00},  // F11
-    {0x8600, 0x8800, 0x8A00, 0x8C00},  // F12
-    {0x4700, 0x4700, 0x7700, 0x9700},  // Home
-    {0x4800, 0x4800, 0x8D00, 0x9800},  // Up
-    {0x4900, 0x4900, 0x8400, 0x9900},  // PgUp
-    {0x4B00, 0x4B00, 0x7300, 0x9B00},  // Left
-    {0x4C00, 0x4C00, 0x8F00, 0x0000},  // keypad 5 without Num Lock
-    {0x4D00, 0x4D00, 0x7400, 0x9D00},  // Right
-    {0x4F00, 0x4F00, 0x7500, 0x9F00},  // End
-    {0x5000, 0x5000, 0x9100, 0xA000},  // Down
-    {0x5100, 0x5100, 0x7600, 0xA100},  // PgDn
-    {0x5200, 0x5200, 0x9200, 0xA200},  // Ins
-    {0x5300, 0x5300, 0x9300, 0xA300},  // Del
-    {0x372A, 0x372A, 0x9600, 0x3700},  // keypad *
-    {0x4A2D, 0x4A2D, 0x8E00, 0x4A00},  // keypad -
-    {0x4E2B, 0x4E2B, 0x9000, 0x4E00},  // keypad +
-};
+using KeyRow = KeyLayoutRow;
 
 // The row that holds a word in any column, the unmodified column first so
 // that a shared word (Enter, Space) finds its own key.
 const KeyRow* row_of(uint16_t key) {
-    for (const KeyRow& row : key_rows)
+    for (const KeyRow& row : key_layout)
         if (row.normal == key) return &row;
-    for (const KeyRow& row : key_rows)
+    for (const KeyRow& row : key_layout)
         if (row.shift == key || row.ctrl == key || row.alt == key) return &row;
     return nullptr;
-}
-
-// The key that types a character: the row whose unshifted or shifted word
-// carries it.
-uint16_t key_of_character(uint8_t character) {
-    for (const KeyRow& row : key_rows)
-        if ((row.normal & 0xFF) == character && (row.normal >> 8) != 0x37 &&
-            (row.normal >> 8) != 0x4A && (row.normal >> 8) != 0x4E)
-            return row.normal;
-    for (const KeyRow& row : key_rows)
-        if ((row.shift & 0xFF) == character) return row.shift;
-    return 0;
 }
 
 // A single byte below 80h: a character or a control code.
 uint16_t key_of_byte(uint8_t byte) {
     switch (byte) {
-    case 0x00: return 0x0300;  // Ctrl+@ (Ctrl+Space)
-    case 0x08: return 0x0E08;  // terminals that send ^H for Backspace
-    case 0x09: return 0x0F09;
-    case 0x0A: return 0x1C0A;  // Ctrl+Enter
-    case 0x0D: return 0x1C0D;
-    case 0x1B: return 0x011B;
-    case 0x1C: return 0x2B1C;
-    case 0x1D: return 0x1B1D;
-    case 0x1E: return 0x071E;
-    case 0x1F: return 0x0C1F;
-    case 0x7F: return 0x0E08;
+    case 0x00: return key_named("Ctrl+2");  // Ctrl+@ (Ctrl+Space)
+    case 0x08: return KEY_BACKSPACE;        // terminals that send ^H for Backspace
+    case 0x09: return KEY_TAB;
+    case 0x0A: return KEY_CTRL_ENTER;
+    case 0x0D: return KEY_ENTER;
+    case 0x1B: return KEY_ESC;
+    case 0x1C: return key_named("Ctrl+\\");
+    case 0x1D: return key_named("Ctrl+]");
+    case 0x1E: return key_named("Ctrl+6");
+    case 0x1F: return key_named("Ctrl+-");
+    case 0x7F: return KEY_BACKSPACE;
     default: break;
     }
     if (byte < 0x20) {
-        for (const KeyRow& row : key_rows)
+        for (const KeyRow& row : key_layout)
             if ((row.ctrl & 0xFF) == byte && row.ctrl != 0) return row.ctrl;
         return 0;
     }
-    return key_of_character(byte);
+    return key_of_char(byte);
 }
-
-// Unshifted keys of the sequences below.
-constexpr uint16_t K_F1 = 0x3B00, K_F2 = 0x3C00, K_F3 = 0x3D00, K_F4 = 0x3E00, K_F5 = 0x3F00,
-                   K_F6 = 0x4000, K_F7 = 0x4100, K_F8 = 0x4200, K_F9 = 0x4300, K_F10 = 0x4400,
-                   K_F11 = 0x8500, K_F12 = 0x8600, K_HOME = 0x4700, K_UP = 0x4800,
-                   K_PGUP = 0x4900, K_LEFT = 0x4B00, K_CENTRE = 0x4C00, K_RIGHT = 0x4D00,
-                   K_END = 0x4F00, K_DOWN = 0x5000, K_PGDN = 0x5100, K_INS = 0x5200,
-                   K_DEL = 0x5300;
 
 struct NumberedKey {
     int number;
@@ -156,15 +51,15 @@ struct NumberedKey {
 // CSI n ~ (xterm, tmux/screen, Linux console, rxvt; rxvt also ends them
 // with $ for Shift, ^ for Ctrl and @ for both).
 constexpr NumberedKey tilde_keys[] = {
-    {1, K_HOME, 0},   {2, K_INS, 0},    {3, K_DEL, 0},    {4, K_END, 0},
-    {5, K_PGUP, 0},   {6, K_PGDN, 0},   {7, K_HOME, 0},   {8, K_END, 0},
-    {11, K_F1, 0},    {12, K_F2, 0},    {13, K_F3, 0},    {14, K_F4, 0},
-    {15, K_F5, 0},    {17, K_F6, 0},    {18, K_F7, 0},    {19, K_F8, 0},
-    {20, K_F9, 0},    {21, K_F10, 0},   {23, K_F11, 0},   {24, K_F12, 0},
+    {1, KEY_HOME, 0},   {2, KEY_INSERT, 0},    {3, KEY_DELETE, 0},    {4, KEY_END, 0},
+    {5, KEY_PGUP, 0},   {6, KEY_PGDN, 0},   {7, KEY_HOME, 0},   {8, KEY_END, 0},
+    {11, KEY_F1, 0},    {12, KEY_F2, 0},    {13, KEY_F3, 0},    {14, KEY_F4, 0},
+    {15, KEY_F5, 0},    {17, KEY_F6, 0},    {18, KEY_F7, 0},    {19, KEY_F8, 0},
+    {20, KEY_F9, 0},    {21, KEY_F10, 0},   {23, KEY_F11, 0},   {24, KEY_F12, 0},
     // Shift+F3 to F10 on rxvt and the Linux console (their F13 to F20).
-    {25, K_F3, KEYMOD_SHIFT}, {26, K_F4, KEYMOD_SHIFT}, {28, K_F5, KEYMOD_SHIFT},
-    {29, K_F6, KEYMOD_SHIFT}, {31, K_F7, KEYMOD_SHIFT}, {32, K_F8, KEYMOD_SHIFT},
-    {33, K_F9, KEYMOD_SHIFT}, {34, K_F10, KEYMOD_SHIFT},
+    {25, KEY_F3, KEYMOD_SHIFT}, {26, KEY_F4, KEYMOD_SHIFT}, {28, KEY_F5, KEYMOD_SHIFT},
+    {29, KEY_F6, KEYMOD_SHIFT}, {31, KEY_F7, KEYMOD_SHIFT}, {32, KEY_F8, KEYMOD_SHIFT},
+    {33, KEY_F9, KEYMOD_SHIFT}, {34, KEY_F10, KEYMOD_SHIFT},
 };
 
 struct FinalKey {
@@ -175,27 +70,27 @@ struct FinalKey {
 
 // CSI [params] final, and SS3 (ESC O) in application cursor mode.
 constexpr FinalKey csi_keys[] = {
-    {'A', K_UP, 0},    {'B', K_DOWN, 0},  {'C', K_RIGHT, 0}, {'D', K_LEFT, 0},
-    {'E', K_CENTRE, 0}, {'H', K_HOME, 0}, {'F', K_END, 0},   {'Z', 0x0F00, 0},
-    {'P', K_F1, 0},    {'Q', K_F2, 0},    {'R', K_F3, 0},    {'S', K_F4, 0},
+    {'A', KEY_UP, 0},    {'B', KEY_DOWN, 0},  {'C', KEY_RIGHT, 0}, {'D', KEY_LEFT, 0},
+    {'E', KEY_CENTRE, 0}, {'H', KEY_HOME, 0}, {'F', KEY_END, 0},   {'Z', KEY_SHIFT_TAB, 0},
+    {'P', KEY_F1, 0},    {'Q', KEY_F2, 0},    {'R', KEY_F3, 0},    {'S', KEY_F4, 0},
     // rxvt: Shift+arrows
-    {'a', K_UP, KEYMOD_SHIFT}, {'b', K_DOWN, KEYMOD_SHIFT},
-    {'c', K_RIGHT, KEYMOD_SHIFT}, {'d', K_LEFT, KEYMOD_SHIFT},
+    {'a', KEY_UP, KEYMOD_SHIFT}, {'b', KEY_DOWN, KEYMOD_SHIFT},
+    {'c', KEY_RIGHT, KEYMOD_SHIFT}, {'d', KEY_LEFT, KEYMOD_SHIFT},
 };
 
 constexpr FinalKey ss3_keys[] = {
-    {'A', K_UP, 0},    {'B', K_DOWN, 0},  {'C', K_RIGHT, 0}, {'D', K_LEFT, 0},
-    {'E', K_CENTRE, 0}, {'H', K_HOME, 0}, {'F', K_END, 0},
-    {'P', K_F1, 0},    {'Q', K_F2, 0},    {'R', K_F3, 0},    {'S', K_F4, 0},
+    {'A', KEY_UP, 0},    {'B', KEY_DOWN, 0},  {'C', KEY_RIGHT, 0}, {'D', KEY_LEFT, 0},
+    {'E', KEY_CENTRE, 0}, {'H', KEY_HOME, 0}, {'F', KEY_END, 0},
+    {'P', KEY_F1, 0},    {'Q', KEY_F2, 0},    {'R', KEY_F3, 0},    {'S', KEY_F4, 0},
     // rxvt: Ctrl+arrows
-    {'a', K_UP, KEYMOD_CTRL}, {'b', K_DOWN, KEYMOD_CTRL},
-    {'c', K_RIGHT, KEYMOD_CTRL}, {'d', K_LEFT, KEYMOD_CTRL},
+    {'a', KEY_UP, KEYMOD_CTRL}, {'b', KEY_DOWN, KEYMOD_CTRL},
+    {'c', KEY_RIGHT, KEYMOD_CTRL}, {'d', KEY_LEFT, KEYMOD_CTRL},
     // application keypad (Num Lock on: the digits with their keypad scan codes)
-    {'p', 0x5230, 0}, {'q', 0x4F31, 0}, {'r', 0x5032, 0}, {'s', 0x5133, 0},
-    {'t', 0x4B34, 0}, {'u', 0x4C35, 0}, {'v', 0x4D36, 0}, {'w', 0x4737, 0},
-    {'x', 0x4838, 0}, {'y', 0x4939, 0}, {'n', 0x532E, 0}, {'M', 0x1C0D, 0},
-    {'j', 0x372A, 0}, {'k', 0x4E2B, 0}, {'m', 0x4A2D, 0}, {'o', 0x352F, 0},
-    {'l', 0x332C, 0}, {'X', 0x0D3D, 0},
+    {'p', KEY_PAD_0, 0}, {'q', KEY_PAD_1, 0}, {'r', KEY_PAD_2, 0}, {'s', KEY_PAD_3, 0},
+    {'t', KEY_PAD_4, 0}, {'u', KEY_PAD_5, 0}, {'v', KEY_PAD_6, 0}, {'w', KEY_PAD_7, 0},
+    {'x', KEY_PAD_8, 0}, {'y', KEY_PAD_9, 0}, {'n', KEY_PAD_DOT, 0}, {'M', KEY_ENTER, 0},
+    {'j', key_named("Keypad *"), 0}, {'k', key_named("Keypad +"), 0}, {'m', key_named("Keypad -"), 0}, {'o', key_named("/"), 0},
+    {'l', key_named(","), 0}, {'X', key_named("="), 0},
 };
 
 // An xterm modifier parameter (1 + bits) as modifier bits; Meta counts as Alt.
@@ -235,7 +130,7 @@ int parse_sequence(const uint8_t* p, std::size_t n, bool ss3, uint16_t* key) {
     }
     if (!ss3 && n >= 1 && p[0] == '[') {  // Linux console F1 to F5: ESC [ [ A..E
         if (n < 2) return INCOMPLETE;
-        if (p[1] >= 'A' && p[1] <= 'E') *key = static_cast<uint16_t>(K_F1 + ((p[1] - 'A') << 8));
+        if (p[1] >= 'A' && p[1] <= 'E') *key = static_cast<uint16_t>(KEY_F1 + ((p[1] - 'A') << 8));
         return 2;
     }
     long parameters[4] = {0, 0, 0, 0};
@@ -311,7 +206,7 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key, bool*
     if (b == 0x1B) {
         if (n == 1) {
             if (!settle) return INCOMPLETE;
-            *key = 0x011B;
+            *key = KEY_ESC;
             return 1;
         }
         uint8_t next = p[1];
@@ -334,7 +229,7 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key, bool*
             // anything else is two Esc keys.
             if (n == 2) {
                 if (!settle) return INCOMPLETE;
-                *key = 0x011B;
+                *key = KEY_ESC;
                 return 1;
             }
             if (p[2] == '[' || p[2] == 'O') {
@@ -343,7 +238,7 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key, bool*
                 if (*key != 0) *key = key_with_modifiers(*key, KEYMOD_ALT);
                 return used + 1;
             }
-            *key = 0x011B;
+            *key = KEY_ESC;
             return 1;
         }
         if (next < 0x80) {  // Alt+key sent as an Esc prefix (meta sends escape)
@@ -351,7 +246,7 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key, bool*
             *key = plain == 0 ? 0 : key_with_modifiers(plain, KEYMOD_ALT);
             return 2;
         }
-        *key = 0x011B;  // Alt with a non-ASCII character: the PC has no such key
+        *key = KEY_ESC;  // Alt with a non-ASCII character: the PC has no such key
         return 1;
     }
     if (b < 0x80) {

@@ -1,5 +1,7 @@
 #include "tests/e2e/e2e_support.h"
 
+#include "tools/target_image.h"
+
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,13 +52,7 @@ Bytes default_record() {
 }
 
 Bytes target_image(const Bytes& record, std::size_t tail) {
-    Bytes image(RECORD_AT + record.size());
-    image[0] = 0xE9;  // jmp near over the record
-    image[1] = static_cast<uint8_t>(RECORD_SIZE);
-    image[2] = 0x00;
-    std::copy(record.begin(), record.end(), image.begin() + RECORD_AT);
-    for (std::size_t i = 0; i < tail; ++i) image.push_back(static_cast<uint8_t>(0x81 + 7 * i));
-    return image;
+    return ::target_image(record, target_filler(tail));
 }
 
 Look look_of(uint8_t attribute) {
