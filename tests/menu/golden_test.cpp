@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Library, MenuGolden,
                          ::testing::Values("MAIN", "CONFIG", "PATH", "FILES", "FORMSIZE",
                                            "READERR", "WRITEERR", "SAVE", "QUIT", "OPENERR",
                                            "BADVER", "RESTORE"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& p) { return std::string(p.param); });
 
 // Catches an entry box that leaves another attribute for the entry field
 // drawn after it: the prompt's number 0 under the menu's bank stays in use.
