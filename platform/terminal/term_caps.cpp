@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <curses.h>
 #include <term.h>
@@ -17,6 +18,14 @@ namespace {
 bool has_string(const char* name) {
     char* value = tigetstr(name);
     return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != 0;
+}
+
+// A capability's bytes when they are plain (no parameters, no padding).
+std::string plain_string(const char* name) {
+    if (!has_string(name)) return {};
+    std::string value = tigetstr(name);
+    if (value.find('%') != std::string::npos || value.find("$<") != std::string::npos) return {};
+    return value;
 }
 
 bool term_starts_with(const char* term, const char* prefix) {
@@ -37,6 +46,9 @@ TermCaps term_caps_query(int fd, int* colours_found) {
         caps.bce = tigetflag("bce") > 0;
         caps.rep = has_string("rep");
         if (has_string("Ss")) caps.cursor = CursorShapeControl::DECSCUSR;
+        caps.enter_screen = plain_string("smcup");
+        caps.leave_screen = plain_string("rmcup");
+        if (caps.enter_screen.empty() || caps.leave_screen.empty()) caps.enter_screen.clear(), caps.leave_screen.clear();
         del_curterm(cur_term);
     } else {
         // No entry for TERM: nearly every terminal in use speaks ANSI colour.

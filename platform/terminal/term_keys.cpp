@@ -368,6 +368,17 @@ bool KeyDecoder::front(uint16_t* key) const {
     return true;
 }
 
+bool KeyDecoder::take_out(uint16_t key) {
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (queue_[(head_ + i) % QUEUE_MAX] != key) continue;
+        for (std::size_t j = i; j + 1 < count_; ++j)
+            queue_[(head_ + j) % QUEUE_MAX] = queue_[(head_ + j + 1) % QUEUE_MAX];
+        --count_;
+        return true;
+    }
+    return false;
+}
+
 bool KeyDecoder::pop(uint16_t* key) {
     if (!front(key)) return false;
     head_ = (head_ + 1) % QUEUE_MAX;

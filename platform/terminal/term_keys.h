@@ -41,6 +41,9 @@ public:
 
     bool front(uint16_t* key) const;
     bool pop(uint16_t* key);
+    // Takes the first queued key with this word out of the queue, wherever
+    // it stands; false when none is queued.
+    bool take_out(uint16_t key);
     bool empty() const { return count_ == 0; }
     // How many bytes may be fed now without a key being lost: each byte,
     // pending ones included, makes at most one key.

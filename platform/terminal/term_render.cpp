@@ -106,6 +106,18 @@ void TermRenderer::forget() {
     block_ = -1;
 }
 
+void TermRenderer::inline_row(const uint8_t* cells, bool monochrome, std::string& out) {
+    pen_ = -1;
+    for (int column = 0; column < TERM_COLUMNS; ++column) {
+        uint32_t look = term_cell_look(cells[2 * column], cells[2 * column + 1], monochrome, caps_.colours);
+        set_pen(static_cast<uint16_t>(look >> STYLE_SHIFT), out);
+        put_glyph(static_cast<uint8_t>(look & 0xFF), out);
+    }
+    out += "\x1b[0m";
+    pen_ = -1;
+    row_ = column_ = -1;
+}
+
 void TermRenderer::restore_sequence(const TermCaps& caps, std::string& out) {
     out += "\x1b[0m\x1b[?25h";
     if (caps.cursor == CursorShapeControl::DECSCUSR) out += "\x1b[0 q";
@@ -216,11 +228,17 @@ void TermRenderer::put_glyph(uint8_t glyph, std::string& out) {
 
 void TermRenderer::render(const Frame& frame, std::string& out) {
     uint32_t want[TERM_CELLS];
-    for (int i = 0; i < TERM_CELLS; ++i)
+    for (int i = 0; i < TERM_CELLS; ++i) {
         want[i] = term_cell_look(frame.cells[2 * i], frame.cells[2 * i + 1], frame.monochrome,
                                  caps_.colours);
+        if (frame.black_blanks_default && (want[i] & 0xFF) == 0x20 &&
+            ((want[i] >> STYLE_SHIFT) & ~uint32_t{STYLE_FG_MASK | STYLE_BOLD}) == 0)
+            want[i] = 0x20 | (uint32_t{STYLE_DEFAULT} << STYLE_SHIFT);
+    }
 
-    for (int row = 0; row < TERM_ROWS; ++row) {
+    // A terminal of 24 rows shows the page without its last row.
+    const int rows = caps_.rows < TERM_ROWS ? caps_.rows : TERM_ROWS;
+    for (int row = 0; row < rows; ++row) {
         int column = 0;
         while (column < TERM_COLUMNS) {
             int i = row * TERM_COLUMNS + column;
@@ -282,7 +300,7 @@ void TermRenderer::render(const Frame& frame, std::string& out) {
         }
     }
 
-    bool visible = frame.cursor_visible && frame.cursor_row >= 0 && frame.cursor_row < TERM_ROWS &&
+    bool visible = frame.cursor_visible && frame.cursor_row >= 0 && frame.cursor_row < rows &&
                    frame.cursor_column >= 0 && frame.cursor_column < TERM_COLUMNS;
     if (visible) move_to(frame.cursor_row, frame.cursor_column, out);
     if (visible_ != static_cast<int>(visible)) {

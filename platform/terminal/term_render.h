@@ -27,6 +27,9 @@ struct TermCaps {
     CursorShapeControl cursor = CursorShapeControl::NONE;
     int columns = TERM_COLUMNS;  // the terminal's own size
     int rows = TERM_ROWS;
+    // The alternate screen (terminfo smcup/rmcup), empty where it has none.
+    std::string enter_screen;
+    std::string leave_screen;
 };
 
 struct Frame {
@@ -36,6 +39,9 @@ struct Frame {
     int cursor_column = 0;
     bool cursor_visible = false;
     bool cursor_block = true;        // else an underline
+    // Blanks on black in the terminal's own colours: for the screen left
+    // behind at the end, so that a light terminal keeps no black block.
+    bool black_blanks_default = false;
 };
 
 class TermRenderer {
@@ -52,6 +58,9 @@ public:
     // Appends the bytes that give the terminal back its own pen, cursor
     // visibility and cursor shape.
     static void restore_sequence(const TermCaps& caps, std::string& out);
+    // Appends one row of cells where the cursor stands, in their colours,
+    // then the terminal's own pen: for copying a row to the normal screen.
+    void inline_row(const uint8_t* cells, bool monochrome, std::string& out);
 
 private:
     void move_to(int row, int column, std::string& out);

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/process.h"
 #include "platform/terminal/term_caps.h"
 #include "platform/terminal/term_keys.h"
@@ -41,6 +42,10 @@ constexpr uint16_t CURSOR_HIDDEN = 0x2000;
 constexpr uint16_t CURSOR_COLOUR_UNDERLINE = 0x0607;
 constexpr uint16_t CURSOR_MONO_UNDERLINE = 0x0B0C;
 constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
+// Ended by Ctrl-C, as shells report a program ended by an interrupt.
+constexpr int EXIT_INTERRUPTED = 130;
+constexpr uint16_t KEY_CTRL_C = key_named("Ctrl+C");
+constexpr uint16_t KEY_CTRL_Z = key_named("Ctrl+Z");
 
 // --- state shared with the signal handlers --------------------------------
 
@@ -48,13 +53,14 @@ volatile sig_atomic_t terminal_changed = 0;  // raw mode and our pen are in forc
 volatile sig_atomic_t repaint_wanted = 0;    // after a stop or a resize
 volatile sig_atomic_t writing_frame = 0;     // a frame may be half written
 volatile sig_atomic_t decided_exit = -1;     // the exit status, once the end is decided
+volatile sig_atomic_t screen_left = 0;       // a stop left the alternate screen
 termios saved_modes;
 termios raw_modes;
 // Restores pen, cursor visibility and shape.  The leaving form also moves
 // below the page first, for ends the program did not plan.
-char restore_bytes[64];
+char restore_bytes[160];
 std::size_t restore_length = 0;
-char leave_bytes[96];
+char leave_bytes[192];
 std::size_t leave_length = 0;
 
 // Every signal whose default action ends the process, beside the real-time
@@ -148,6 +154,7 @@ void on_stop(int) {
     int saved_errno = errno;
     bool was_changed = terminal_changed;
     give_terminal_back(true, true);
+    screen_left = 1;
     install_handler(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -348,10 +355,37 @@ public:
     void finish(int code) {
         if (decided_exit < 0) decided_exit = code & 0xFF;
         if (!opened_ || !terminal_changed) return;
-        show_frame();
+        // An end on an error box: the rows drawn since the last wait for a
+        // key, which are the box's, go onto the normal screen too.
+        bool rows_to_copy[TERM_ROWS] = {};
+        if (code != 0 && !caps_.enter_screen.empty()) {
+            const uint8_t* cells = shown_buffer();
+            for (int row = 0; row < TERM_ROWS; ++row) {
+                std::size_t at = static_cast<std::size_t>(row * TERM_COLUMNS * 2);
+                bool changed = std::memcmp(cells + at, last_frame_ + at, TERM_COLUMNS * 2) != 0;
+                bool blank = true;
+                for (int column = 0; column < TERM_COLUMNS && blank; ++column) {
+                    uint8_t c = cells[at + static_cast<std::size_t>(column * 2)];
+                    blank = c == ' ' || c == 0;
+                }
+                rows_to_copy[row] = changed && !blank;
+            }
+        }
+        show_frame(true);
         bool page_unseen = notice_shown_;
         give_terminal_back(false, true);
-        if (page_unseen) write_page_text();
+        if (page_unseen) {
+            write_page_text();
+            return;
+        }
+        std::string copy;
+        for (int row = 0; row < TERM_ROWS; ++row) {
+            if (!rows_to_copy[row]) continue;
+            renderer_.inline_row(shown_buffer() + row * TERM_COLUMNS * 2, mode_ == MODE_MONO || monochrome_terminal_,
+                                 copy);
+            copy += "\r\n";
+        }
+        if (!copy.empty()) write_all(TERMINAL_OUT, copy.data(), copy.size());
     }
 
 private:
@@ -411,11 +445,21 @@ private:
 
         std::string restore;
         TermRenderer::restore_sequence(caps_, restore);
+        // With an alternate screen the user's own screen comes back as it
+        // was.  Without one the shell that follows prompts on the last row,
+        // so the page stays whole on a terminal of exactly 25 rows.
+        std::string leave = caps_.enter_screen.empty() ? "\x1b[25;1H" + restore : restore + caps_.leave_screen;
+        restore += caps_.leave_screen;
+        if (restore.size() > sizeof restore_bytes || leave.size() > sizeof leave_bytes) {
+            caps_.enter_screen.clear();
+            caps_.leave_screen.clear();
+            restore.clear();
+            TermRenderer::restore_sequence(caps_, restore);
+            leave = "\x1b[25;1H" + restore;
+        }
+        renderer_.set_caps(caps_);
         std::memcpy(restore_bytes, restore.data(), restore.size());
         restore_length = restore.size();
-        // The shell that follows prompts on the last row, so the page stays
-        // whole on a terminal of exactly 25 rows.
-        std::string leave = "\x1b[25;1H" + restore;
         std::memcpy(leave_bytes, leave.data(), leave.size());
         leave_length = leave.size();
 
@@ -427,8 +471,9 @@ private:
             host_process().exit(TERMINAL_EXIT_NO_TTY);
         }
         raw_modes = saved_modes;
-        // No echo, no line editing, no signals from keys (Ctrl-C, Ctrl-Z,
-        // Ctrl-\ are keys), no flow control (Ctrl-S, Ctrl-Q), output as is.
+        // No echo, no line editing, no signals from keys (Ctrl-C and Ctrl-Z
+        // are taken as keys and acted on here, Ctrl-\ is an ordinary key),
+        // no flow control (Ctrl-S, Ctrl-Q), output as is.
         raw_modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
                                                     IGNCR | ICRNL | IXON);
         raw_modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -482,30 +527,70 @@ private:
                 host_process().exit(TERMINAL_EXIT_NO_TTY);
             }
             keys_.feed(bytes, static_cast<std::size_t>(got), now_ms());
+            take_terminal_keys();
             if (static_cast<std::size_t>(got) < want) break;
         }
         keys_.expire(now_ms());
+        take_terminal_keys();
     }
 
-    void show_frame() {
+    // Ctrl-C and Ctrl-Z do what they do in every terminal program, at once,
+    // whatever keys were typed before them; while the page cannot be shown,
+    // every other key is thrown away rather than acting on a hidden screen.
+    void take_terminal_keys() {
+        if (keys_.take_out(KEY_CTRL_C)) {
+            decided_exit = EXIT_INTERRUPTED;
+            give_terminal_back(true, true);
+            host_process().exit(EXIT_INTERRUPTED);
+        }
+        while (keys_.take_out(KEY_CTRL_Z)) raise(SIGTSTP);
+        update_size();
+        if (too_small()) {
+            uint16_t key = 0;
+            while (keys_.pop(&key)) {
+            }
+        }
+    }
+
+    bool too_small() const { return caps_.columns < TERM_COLUMNS || caps_.rows < TERM_ROWS - 1; }
+
+    void update_size() {
+        if (!repaint_wanted) return;
+        repaint_wanted = 0;
+        int colours = 0;
+        TermCaps fresh = term_caps_query(TERMINAL_OUT, &colours);
+        caps_.columns = fresh.columns;
+        caps_.rows = fresh.rows;
+        renderer_.set_caps(caps_);
+        // After a stop the terminal's cursor and pen are its own again.
+        renderer_.forget();
+        clear_pending_ = true;
+        if (screen_left) {
+            // Back from a stop: the normal screen is showing.
+            screen_left = 0;
+            screen_entered_ = false;
+        }
+    }
+
+    void show_frame(bool last = false) {
         std::string out;
-        if (repaint_wanted) {
-            repaint_wanted = 0;
-            int colours = 0;
-            TermCaps fresh = term_caps_query(TERMINAL_OUT, &colours);
-            caps_.columns = fresh.columns;
-            caps_.rows = fresh.rows;
-            renderer_.set_caps(caps_);
+        update_size();
+        if (!screen_entered_) {
+            out += caps_.enter_screen;
+            screen_entered_ = true;
             clear_pending_ = true;
         }
-        if (caps_.columns < TERM_COLUMNS || caps_.rows < TERM_ROWS) {
+        if (too_small()) {
             if (!notice_shown_) {
                 renderer_.clear(out);
-                std::string notice = "qvconfig needs 80 x 25 or more; this terminal is " +
-                                     std::to_string(caps_.columns) + " x " +
-                                     std::to_string(caps_.rows);
-                if (notice.size() >= static_cast<std::size_t>(caps_.columns))
-                    notice.resize(caps_.columns > 1 ? static_cast<std::size_t>(caps_.columns - 1) : 0);
+                // Cut to the width, but always saying the size it needs.
+                std::string size = std::to_string(caps_.columns) + " x " + std::to_string(caps_.rows);
+                std::size_t room = caps_.columns > 1 ? static_cast<std::size_t>(caps_.columns - 1) : 0;
+                std::string notice = "qvconfig needs 80 x 24 or more; this terminal is " + size;
+                if (notice.size() > room) notice = "qvconfig needs 80 x 24 (" + size + ")";
+                if (notice.size() > room) notice = "needs 80 x 24";
+                if (notice.size() > room) notice = "80x24";
+                if (notice.size() > room) notice.resize(room);
                 out += notice;
                 renderer_.forget();
                 notice_shown_ = true;
@@ -528,9 +613,12 @@ private:
             frame.cursor_column = cell % TERM_COLUMNS;
             frame.cursor_visible = (shape & CURSOR_HIDDEN) == 0;
             int first = (shape >> 8) & 0x1F;
-            int last = shape & 0x1F;
-            frame.cursor_block = !(last >= first && last - first < 4);
+            int end_line = shape & 0x1F;
+            frame.cursor_block = !(end_line >= first && end_line - first < 4);
+            // The page left on a terminal without an alternate screen.
+            frame.black_blanks_default = last && caps_.enter_screen.empty();
             renderer_.render(frame, out);
+            std::memcpy(last_frame_, frame.cells, sizeof last_frame_);
         }
         if (bell_) {
             out += '\a';
@@ -562,6 +650,8 @@ private:
     bool bell_ = false;
     bool clear_pending_ = false;
     bool notice_shown_ = false;
+    bool screen_entered_ = false;
+    uint8_t last_frame_[TEXT_BUFFER_BYTES] = {};  // the page as last shown
     TermCaps caps_;
     TermRenderer renderer_;
     KeyDecoder keys_;

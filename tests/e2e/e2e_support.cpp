@@ -167,8 +167,8 @@ int Program::exit_code() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void Program::expect_cursor_at_row24_column1_shown() {
-    EXPECT_EQ(session_.cursor_row(), 23);
+void Program::expect_given_back(int cursor_row) {
+    EXPECT_EQ(session_.cursor_row(), cursor_row - 1);
     EXPECT_EQ(session_.cursor_column(), 0);
     EXPECT_TRUE(session_.cursor_visible());
     EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
@@ -181,7 +181,7 @@ void Program::expect_rows_blank(int first, int last) {
 void Program::expect_clean_end(const Bytes& file) {
     EXPECT_EQ(exit_code(), 0);
     expect_rows_blank(1, 25);
-    expect_cursor_at_row24_column1_shown();
+    expect_given_back();
     EXPECT_EQ(read_target(), file);
 }
 

@@ -99,12 +99,14 @@ protected:
 
     // Waits for the end; the exit code, or -1 when it did not end normally.
     int exit_code();
-    // What every end leaves: the cursor shown at row 24, column 1, and the
-    // terminal's own modes back.
-    void expect_cursor_at_row24_column1_shown();
+    // What every end leaves on a terminal with an alternate screen: the
+    // user's own screen back (blank in these runs, the cursor where it was,
+    // row 1 unless the end copied an error box there), shown, and the
+    // terminal's own modes.
+    void expect_given_back(int cursor_row = 1);
     void expect_rows_blank(int first, int last);
-    // A save or quit: exit code 0, the screen cleared, the cursor shown at
-    // row 24, column 1, and QVANE.COM holding exactly these bytes.
+    // A save or quit: exit code 0, the user's screen back as it was, and
+    // QVANE.COM holding exactly these bytes.
     void expect_clean_end(const Bytes& file);
 
     // Which main menu item (2 to 6) carries the highlight bar; 0 when none

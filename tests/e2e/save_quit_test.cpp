@@ -9,16 +9,18 @@ using namespace e2e;
 
 class Run : public Program {
 protected:
-    // The message box OPENERR: rows 12 to 15, double line from column 2 to 79.
-    void expect_openerr() {
-        expect_row(12, " \u2554" + repeat("\u2550", 76) + "\u2557 ");
-        expect_row(13, " \u2551" + pad("  Can't open QVANE.COM file.", 76) + "\u2551 ");
-        expect_row(14, " \u2551" + pad("  This file must be in the default drive and directory.", 76) + "\u2551 ");
-        expect_row(15, " \u255A" + repeat("\u2550", 76) + "\u255D ");
+    // The message box OPENERR: rows 12 to 15 of the page, double line from
+    // column 2 to 79; after the end its four rows stand on the user's screen
+    // from where the cursor was (row 1 here).
+    void expect_openerr(int top = 12) {
+        expect_row(top, " \u2554" + repeat("\u2550", 76) + "\u2557 ");
+        expect_row(top + 1, " \u2551" + pad("  Can't open QVANE.COM file.", 76) + "\u2551 ");
+        expect_row(top + 2, " \u2551" + pad("  This file must be in the default drive and directory.", 76) + "\u2551 ");
+        expect_row(top + 3, " \u255A" + repeat("\u2550", 76) + "\u255D ");
         // The lines in the menus' fixed-line colour, the frame in their frame colour.
-        EXPECT_EQ(look_of(cell(13, 5)), look_of(0x0E));
-        EXPECT_EQ(look_of(cell(14, 5)), look_of(0x0E));
-        EXPECT_EQ(look_of(cell(12, 2)), look_of(0x03));
+        EXPECT_EQ(look_of(cell(top + 1, 5)), look_of(0x0E));
+        EXPECT_EQ(look_of(cell(top + 2, 5)), look_of(0x0E));
+        EXPECT_EQ(look_of(cell(top, 2)), look_of(0x03));
     }
 
     // The changes both the save and the quit scenario make: the path typed
@@ -125,10 +127,9 @@ TEST_F(Run, EscAtOnceEndsWithoutAQuestion) {
 TEST_F(Run, MissingFileLeavesTheOpenErrorBox) {
     start();
     EXPECT_EQ(exit_code(), 1);
-    expect_rows_blank(1, 11);
-    expect_openerr();
-    expect_rows_blank(16, 25);
-    expect_cursor_at_row24_column1_shown();
+    expect_openerr(1);
+    expect_rows_blank(5, 25);
+    expect_given_back(5);
     EXPECT_FALSE(std::filesystem::exists(target()));
 }
 
@@ -145,8 +146,9 @@ TEST_F(Run, ReadOnlyFileAtSaveLeavesTheOpenErrorBox) {
     expect_text("Save configuration changes?");
     press(ENTER);
     EXPECT_EQ(exit_code(), 1);
-    expect_openerr();
-    expect_cursor_at_row24_column1_shown();
+    expect_openerr(1);
+    expect_rows_blank(5, 25);
+    expect_given_back(5);
     EXPECT_EQ(read_target(), original);
 }
 

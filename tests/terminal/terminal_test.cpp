@@ -147,7 +147,7 @@ TEST(TerminalScreen, ControlBytesInTheBufferAreOnlyGlyphs) {
     EXPECT_EQ(s.output().find('\a'), std::string::npos);
 }
 
-// Catches keys decoded wrongly on the way in, Ctrl-C still raising SIGINT,
+// Catches keys decoded wrongly on the way in, Ctrl-\\ raising SIGQUIT,
 // a lone Esc that never arrives, and a key that repaints the whole screen.
 TEST(TerminalKeys, KeysReachTheProgramAsKeyWords) {
     VtSession s;
@@ -156,10 +156,11 @@ TEST(TerminalKeys, KeysReachTheProgramAsKeyWords) {
         std::string bytes;
         const char* shown;
     };
+    // Ctrl-C and Ctrl-Z are the terminal's (TerminalLifecycle); Ctrl-\\ is a key.
     const Typed typed[] = {{"\x1b[A", "KEY 4800"}, {"\x1bOP", "KEY 3B00"},
-                           {"\xc3\xa9", "KEY 0082"}, {"\x03", "KEY 2E03"},
-                           {"\x1a", "KEY 2C1A"},    {"\x1b", "KEY 011B"},
-                           {"\r", "KEY 1C0D"},      {"\x1b[Z", "KEY 0F00"}};
+                           {"\xc3\xa9", "KEY 0082"}, {"\x1c", "KEY 2B1C"},
+                           {"\x1b", "KEY 011B"},    {"\r", "KEY 1C0D"},
+                           {"\x1b[Z", "KEY 0F00"}};
     for (const Typed& t : typed) {
         std::size_t before = s.bytes_written();
         s.send(t.bytes);
@@ -188,50 +189,57 @@ struct WayOut {
     const char* name;
     const char* key;   // typed, or nullptr
     int signal_number; // sent from outside, or 0
-    int expect_signal; // the signal that ends it, or 0 for exit code 0
+    int expect_signal; // the signal that ends it, or 0 for an exit
+    int expect_code;   // the exit code when it exits
 };
 
-// Catches a terminal left raw, without echo, with a hidden cursor or in the
-// program's colours after any way the program can end.
+// Catches a terminal left raw, without echo, with a hidden cursor, in the
+// program's colours or on the alternate screen after any way the program
+// can end; on a terminal without an alternate screen the last screen stays.
 TEST(TerminalLifecycle, EveryWayOutGivesTheTerminalBack) {
-    const WayOut ways[] = {{"quit through the process", "q", 0, 0},
-                           {"return from main", "x", 0, 0},
-                           {"SIGTERM", nullptr, SIGTERM, SIGTERM},
-                           {"SIGHUP", nullptr, SIGHUP, SIGHUP},
-                           {"SIGINT", nullptr, SIGINT, SIGINT},
-                           {"SIGQUIT", nullptr, SIGQUIT, SIGQUIT},
-                           {"abort", "a", 0, SIGABRT}};
-    for (const WayOut& w : ways) {
-        VtSession s;
-        start_demo(s, demo("xterm-256color"));
-        s.send("h");  // hidden cursor, as the program keeps it most of the time
-        ASSERT_TRUE(s.wait_for_text("KEY 2368")) << w.name;
-        ASSERT_FALSE(vt_same_modes(s.modes(), s.initial_modes())) << w.name << ": not raw";
-        if (w.key != nullptr) s.send(w.key);
-        if (w.signal_number != 0) kill(s.pid(), w.signal_number);
-        int status = 0;
-        ASSERT_TRUE(s.wait_exit(&status)) << w.name;
-        if (w.expect_signal != 0) {
-            ASSERT_TRUE(WIFSIGNALED(status)) << w.name;
-            EXPECT_EQ(WTERMSIG(status), w.expect_signal) << w.name;
-        } else {
-            ASSERT_TRUE(WIFEXITED(status)) << w.name;
-            EXPECT_EQ(WEXITSTATUS(status), 0) << w.name;
+    const WayOut ways[] = {{"quit through the process", "q", 0, 0, 0},
+                           {"return from main", "x", 0, 0, 0},
+                           {"Ctrl-C", "\x03", 0, 0, 130},
+                           {"SIGTERM", nullptr, SIGTERM, SIGTERM, 0},
+                           {"SIGHUP", nullptr, SIGHUP, SIGHUP, 0},
+                           {"SIGINT", nullptr, SIGINT, SIGINT, 0},
+                           {"SIGQUIT", nullptr, SIGQUIT, SIGQUIT, 0},
+                           {"abort", "a", 0, SIGABRT, 0}};
+    for (const char* term : {"xterm-256color", "linux"}) {
+        const bool alternate = std::string(term) != "linux";
+        for (const WayOut& w : ways) {
+            SCOPED_TRACE(std::string(term) + ", " + w.name);
+            VtSession s;
+            start_demo(s, demo(term));
+            s.send("h");  // hidden cursor, as the program keeps it most of the time
+            ASSERT_TRUE(s.wait_for_text("KEY 2368"));
+            ASSERT_FALSE(vt_same_modes(s.modes(), s.initial_modes())) << "not raw";
+            if (w.key != nullptr) s.send(w.key);
+            if (w.signal_number != 0) kill(s.pid(), w.signal_number);
+            int status = 0;
+            ASSERT_TRUE(s.wait_exit(&status));
+            if (w.expect_signal != 0) {
+                ASSERT_TRUE(WIFSIGNALED(status));
+                EXPECT_EQ(WTERMSIG(status), w.expect_signal);
+            } else {
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), w.expect_code);
+            }
+            EXPECT_TRUE(vt_same_modes(s.modes(), s.initial_modes()));
+            EXPECT_TRUE(s.cursor_visible());
+            EXPECT_EQ(s.screen_contains("READY"), !alternate);
+            std::string tail = s.output().substr(s.output().size() - 48);
+            EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << "pen not reset";
+            EXPECT_EQ(tail.find("\x1b[?1049l") != std::string::npos, alternate);
         }
-        EXPECT_TRUE(vt_same_modes(s.modes(), s.initial_modes())) << w.name;
-        EXPECT_TRUE(s.cursor_visible()) << w.name;
-        // No alternate screen: the last screen stays.
-        EXPECT_TRUE(s.screen_contains("READY")) << w.name;
-        std::string tail = s.output().substr(s.output().size() - 24);
-        EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << w.name << ": pen not reset";
     }
 }
 
 // Catches the program's last frame lost at exit or the cursor not where it
-// was put.
+// was put, on a terminal without an alternate screen.
 TEST(TerminalLifecycle, QuitLeavesTheLastScreenAndTheCursor) {
     VtSession s;
-    start_demo(s, demo("xterm-256color"));
+    start_demo(s, demo("linux"));
     s.send("q");
     int status = 0;
     ASSERT_TRUE(s.wait_exit(&status));
@@ -240,30 +248,53 @@ TEST(TerminalLifecycle, QuitLeavesTheLastScreenAndTheCursor) {
     EXPECT_EQ(s.cursor_column(), 0);
 }
 
-// Catches a stop that leaves the terminal raw, or a continue that does not
-// take the terminal back and redraw.
+// Catches a stop (Ctrl-Z, or SIGTSTP from outside) that leaves the terminal
+// raw or the page on the screen, or a continue that does not take the
+// terminal back and redraw it exactly, hidden cursor included.
 TEST(TerminalLifecycle, StopAndContinue) {
-    VtSession s;
-    start_demo(s, demo("xterm-256color"));
-    kill(s.pid(), SIGTSTP);
-    ASSERT_TRUE(s.wait_stopped());
-    EXPECT_TRUE(vt_same_modes(s.modes(), s.initial_modes()));
-    kill(s.pid(), SIGCONT);
-    s.send("z");
-    ASSERT_TRUE(s.wait_for_text("KEY 2C7A"));
-    EXPECT_TRUE(s.screen_contains("READY"));
-    EXPECT_EQ(s.modes().c_lflag & ECHO, 0u);
+    for (const char* stop : {"Ctrl-Z", "SIGTSTP"}) {
+        SCOPED_TRACE(stop);
+        VtSession s;
+        start_demo(s, demo("xterm-256color"));
+        s.send("h");
+        ASSERT_TRUE(s.wait_for_text("KEY 2368"));
+        ASSERT_TRUE(s.wait_idle());
+        ASSERT_FALSE(s.cursor_visible());
+        if (std::string(stop) == "Ctrl-Z") s.send("\x1a");
+        else kill(s.pid(), SIGTSTP);
+        ASSERT_TRUE(s.wait_stopped());
+        EXPECT_TRUE(vt_same_modes(s.modes(), s.initial_modes()));
+        EXPECT_TRUE(s.cursor_visible());
+        EXPECT_FALSE(s.screen_contains("READY"));  // the user's own screen
+        kill(s.pid(), SIGCONT);
+        s.send("z");
+        ASSERT_TRUE(s.wait_for_text("KEY 2C7A"));
+        ASSERT_TRUE(s.wait_idle());
+        EXPECT_TRUE(s.screen_contains("READY"));
+        EXPECT_FALSE(s.cursor_visible());
+        EXPECT_EQ(s.modes().c_lflag & ECHO, 0u);
+    }
 }
 
-// Catches a screen drawn into a terminal too small for it, or not redrawn
-// when it grows again.
+// Catches a screen drawn into a terminal too small for it, keys acting on
+// the hidden page, a 24-row terminal refused, or a page not redrawn when the
+// terminal grows again.
 TEST(TerminalLifecycle, SmallTerminalShowsWhatSizeIsNeeded) {
     VtSession s;
     start_demo(s, demo("xterm-256color"));
+    s.resize(24, 80);
+    ASSERT_TRUE(s.wait_idle());
+    EXPECT_TRUE(s.screen_contains("READY"));
+    EXPECT_EQ(s.cell(10, 10).cp437, 0xCD);
     s.resize(20, 70);
-    ASSERT_TRUE(s.wait_for_text("80 x 25"));
+    ASSERT_TRUE(s.wait_for_text("80 x 24"));
     EXPECT_FALSE(s.screen_contains("READY"));
+    s.send("b");  // thrown away: no key reaches the program
+    ASSERT_TRUE(s.wait_idle());
     s.resize(25, 80);
+    ASSERT_TRUE(s.wait_for_text("READY"));
+    ASSERT_TRUE(s.wait_idle());
+    EXPECT_FALSE(s.screen_contains("KEY 3062"));
     ASSERT_TRUE(s.wait_for_text("READY"));
     ASSERT_TRUE(s.wait_idle());
     EXPECT_EQ(s.cell(10, 10).cp437, 0xCD);

@@ -121,6 +121,8 @@ bool VtSession::start(const VtOptions& options) {
         return VtSession::on_settermprop(prop, value, user);
     };
     vterm_screen_set_callbacks(impl_->screen, &impl_->callbacks, this);
+    // As xterm: a program may keep its screens on the alternate screen.
+    vterm_screen_enable_altscreen(impl_->screen, 1);
     vterm_screen_reset(impl_->screen, 1);
     // Replies the emulator owes the program (status reports) go back to it.
     vterm_output_set_callback(
