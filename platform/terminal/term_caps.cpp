@@ -46,6 +46,7 @@ TermCaps term_caps_query(int fd, int* colours_found) {
         caps.bce = tigetflag("bce") > 0;
         caps.rep = has_string("rep");
         if (has_string("Ss")) caps.cursor = CursorShapeControl::DECSCUSR;
+        caps.direct_colour = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
         caps.enter_screen = plain_string("smcup");
         caps.leave_screen = plain_string("rmcup");
         if (caps.enter_screen.empty() || caps.leave_screen.empty()) caps.enter_screen.clear(), caps.leave_screen.clear();
@@ -65,4 +66,16 @@ TermCaps term_caps_query(int fd, int* colours_found) {
         caps.rows = size.ws_row;
     }
     return caps;
+}
+
+PaletteChoice term_choose_palette(const PaletteFacts& facts) {
+    auto is = [](const char* value, const char* text) { return value != nullptr && std::strcmp(value, text) == 0; };
+    if ((facts.no_color != nullptr && facts.no_color[0] != 0) || facts.colours < 8)
+        return {true, Palette::TERMINAL};
+    if (is(facts.qvconfig_palette, "terminal")) return {false, Palette::TERMINAL};
+    if (is(facts.qvconfig_palette, "vga")) return {false, Palette::DIRECT};
+    if (is(facts.colorterm, "truecolor") || is(facts.colorterm, "24bit") || facts.direct_colour)
+        return {false, Palette::DIRECT};
+    if (facts.colours >= 256) return {false, Palette::CUBE256};
+    return {false, Palette::TERMINAL};
 }

@@ -6,3 +6,21 @@
 // colours_found: the entry's number of colours (0 when it has none or the
 // entry is unknown), for deciding between the colour and monochrome adapter.
 TermCaps term_caps_query(int fd, int* colours_found);
+
+// What decides how colours are shown, read once at start.
+struct PaletteFacts {
+    const char* no_color = nullptr;          // $NO_COLOR
+    const char* qvconfig_palette = nullptr;  // $QVCONFIG_PALETTE: "terminal" or "vga"
+    const char* colorterm = nullptr;         // $COLORTERM
+    int colours = 0;                         // terminfo's number of colours
+    bool direct_colour = false;              // terminfo's RGB or Tc flag
+};
+struct PaletteChoice {
+    bool monochrome;
+    Palette palette;
+};
+// The first rule that matches: NO_COLOR or fewer than 8 colours,
+// monochrome; QVCONFIG_PALETTE=terminal or =vga (any other value is
+// ignored); direct colour when COLORTERM or terminfo says so; 256 colours;
+// else the terminal's own colours.
+PaletteChoice term_choose_palette(const PaletteFacts& facts);

@@ -18,7 +18,7 @@ constexpr uint16_t BG_DEFAULT = 8;
 constexpr uint16_t STYLE_DEFAULT = FG_DEFAULT | (BG_DEFAULT << STYLE_BG_SHIFT);
 
 // PC attribute colours are blue-green-red from bit 0; ANSI colours are
-// red-green-blue.
+// red-green-blue.  The swap of red and blue is its own inverse.
 constexpr uint8_t pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // PC attribute bits.
@@ -62,6 +62,48 @@ std::string cursor_position(int row, int column) {
 std::size_t glyph_length(uint8_t glyph) {
     char scratch[4];
     return cp437_to_utf8(glyph, scratch);
+}
+
+}  // namespace
+
+const uint32_t term_pc_rgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Nearest by RGB distance among the 6x6x6 cube (levels 0, 95, 135, 175,
+// 215, 255) and the grey ramp (8 + 10 n); docs/colours.md has the distances.
+const uint8_t term_pc_cube256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                     240, 63, 83, 87, 203, 207, 227, 231};
+
+namespace {
+
+// The SGR parameters of one half of the pen: a foreground (ANSI index 0-15
+// or FG_DEFAULT) or a background (0-7 or BG_DEFAULT).
+void append_colour(std::string& out, Palette palette, bool background, uint16_t index) {
+    if (background ? index == BG_DEFAULT : index == FG_DEFAULT) {
+        append_number(out, background ? 49 : 39);
+        return;
+    }
+    if (palette == Palette::TERMINAL) {
+        append_number(out, background ? 40 + index : index < 8 ? 30 + index : 90 + index - 8);
+        return;
+    }
+    // Back to the PC's numbering: the low three bits swap red and blue.
+    uint16_t pc = static_cast<uint16_t>((index & 8) | pc_to_ansi[index & 7]);
+    out += background ? "48;" : "38;";
+    if (palette == Palette::CUBE256) {
+        out += "5;";
+        append_number(out, term_pc_cube256[pc]);
+        return;
+    }
+    uint32_t rgb = term_pc_rgb[pc];
+    out += "2;";
+    append_number(out, static_cast<int>(rgb >> 16));
+    out += ';';
+    append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
+    out += ';';
+    append_number(out, static_cast<int>(rgb & 0xFF));
 }
 
 }  // namespace
@@ -169,16 +211,17 @@ void TermRenderer::move_to(int row, int column, std::string& out) {
 
 void TermRenderer::set_pen(uint16_t style, std::string& out) {
     if (pen_ == style) return;
-    auto colour_codes = [](uint16_t s, bool with_defaults, std::string& into) {
+    const Palette palette = caps_.palette;
+    auto colour_codes = [palette](uint16_t s, bool with_defaults, std::string& into) {
         uint16_t fg = fg_of(s);
         uint16_t bg = bg_of(s);
         if (fg != FG_DEFAULT || with_defaults) {
             into += ';';
-            append_number(into, fg == FG_DEFAULT ? 39 : fg < 8 ? 30 + fg : 90 + fg - 8);
+            append_colour(into, palette, false, fg);
         }
         if (bg != BG_DEFAULT || with_defaults) {
             into += ';';
-            append_number(into, bg == BG_DEFAULT ? 49 : 40 + bg);
+            append_colour(into, palette, true, bg);
         }
     };
     struct Flag {
@@ -207,11 +250,11 @@ void TermRenderer::set_pen(uint16_t style, std::string& out) {
         uint16_t fg = fg_of(style), bg = bg_of(style);
         if (fg != fg_of(old)) {
             step += ';';
-            append_number(step, fg == FG_DEFAULT ? 39 : fg < 8 ? 30 + fg : 90 + fg - 8);
+            append_colour(step, palette, false, fg);
         }
         if (bg != bg_of(old)) {
             step += ';';
-            append_number(step, bg == BG_DEFAULT ? 49 : 40 + bg);
+            append_colour(step, palette, true, bg);
         }
         if (step.size() < full.size()) best = step;
     }

@@ -20,8 +20,17 @@ enum class CursorShapeControl {
     LINUX_CONSOLE,  // CSI ? n c
 };
 
+// How the PC's sixteen colours reach the terminal.
+enum class Palette {
+    TERMINAL,  // its own 8 or 16 colours (SGR 30-37, 90-97, 40-47): its theme decides the look
+    CUBE256,   // the nearest entries 16-255 of the 256-colour palette (SGR 38;5 / 48;5)
+    DIRECT,    // the PC's exact colours (SGR 38;2 / 48;2)
+};
+
 struct TermCaps {
     int colours = 8;          // 8 or 16 used: bright foregrounds as bold with 8
+    Palette palette = Palette::TERMINAL;  // with CUBE256 or DIRECT, colours is 16
+    bool direct_colour = false;  // terminfo says so (the RGB or Tc flag)
     bool bce = true;          // erasing fills with the current background colour
     bool rep = false;         // CSI n b repeats the previous character
     CursorShapeControl cursor = CursorShapeControl::NONE;
@@ -76,6 +85,13 @@ private:
     int visible_ = -1;      // cursor visibility shown, -1 unknown
     int block_ = -1;        // cursor shape shown, -1 unknown
 };
+
+// The PC's sixteen text colours (intensity in bit 3, then red, green, blue
+// from bit 2 down... as the PC numbers them: 0 black, 1 blue, ... 15 white),
+// as 0xRRGGBB, and the 256-colour entry nearest to each (never 0 to 15,
+// which follow the terminal's theme).
+extern const uint32_t term_pc_rgb[16];
+extern const uint8_t term_pc_cube256[16];
 
 // The style a cell is drawn in and the glyph it shows; exposed for tests.
 uint32_t term_cell_look(uint8_t character, uint8_t attribute, bool monochrome, int colours);

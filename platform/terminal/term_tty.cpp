@@ -437,8 +437,17 @@ private:
 
         int colours = 0;
         caps_ = term_caps_query(TERMINAL_OUT, &colours);
-        const char* no_colour = std::getenv("NO_COLOR");
-        monochrome_terminal_ = colours < 8 || (no_colour != nullptr && no_colour[0] != 0);
+        PaletteFacts facts;
+        facts.no_color = std::getenv("NO_COLOR");
+        facts.qvconfig_palette = std::getenv("QVCONFIG_PALETTE");
+        facts.colorterm = std::getenv("COLORTERM");
+        facts.colours = colours;
+        facts.direct_colour = caps_.direct_colour;
+        PaletteChoice choice = term_choose_palette(facts);
+        monochrome_terminal_ = choice.monochrome;
+        caps_.palette = choice.palette;
+        // Intensity is a colour of its own in these palettes, never bold.
+        if (choice.palette != Palette::TERMINAL) caps_.colours = 16;
         mode_ = monochrome_terminal_ ? MODE_MONO : MODE_COLOUR;
         cursor_shape_ = monochrome_terminal_ ? CURSOR_MONO_UNDERLINE : CURSOR_COLOUR_UNDERLINE;
         renderer_.set_caps(caps_);

@@ -2,6 +2,8 @@
 // mock-ups in the colours being chosen, the monochrome attributes when
 // colour is refused, and a stored path full of control bytes that must reach
 // the terminal as glyphs, never as controls.
+#include <algorithm>
+
 #include "tests/e2e/e2e_support.h"
 
 using namespace e2e;
@@ -189,4 +191,30 @@ TEST_F(Display, ControlBytesInThePathShowAsGlyphs) {
     expect_text("Quit and throw away changes?");
     press("y");
     expect_clean_end(original);
+}
+
+// Catches the colour screen shown in the terminal's theme instead of the
+// PC's own colours on a terminal that takes direct colour: the mock-up's
+// yellow on black, then on blue after F1, arrive as their exact values.
+TEST_F(Display, DirectColourShowsThePcColours) {
+    write_target(target_image(default_record()));
+    VtOptions o = options();
+    o.environment.erase("QVCONFIG_PALETTE");
+    o.environment["COLORTERM"] = "truecolor";
+    o.unset.erase(std::remove(o.unset.begin(), o.unset.end(), "COLORTERM"), o.unset.end());
+    start(o);
+    expect_text("Quit Without Saving Changes");
+    open_colour_screen();
+    EXPECT_EQ(cell(4, 11).foreground_rgb, 0xFFFF55);  // 'D' of DIR2: entry 0, 0Eh
+    EXPECT_EQ(cell(4, 11).background_rgb, 0x000000);
+    EXPECT_EQ(cell(2, 8).foreground_rgb, 0x00AAAA);   // a border: entry 1, 03h
+    press(F1);
+    EXPECT_TRUE(wait_until([&] { return cell(4, 11).background_rgb == 0x0000AA; })) << cell(4, 11).background_rgb;
+    EXPECT_FALSE(cell(4, 11).bold);
+    press(ESC);
+    expect_text("Quit Without Saving Changes");
+    press(ESC);  // a colour step counts as a change: Quit asks
+    expect_text("Quit and throw away changes?");
+    press(LEFT + ENTER);
+    EXPECT_EQ(exit_code(), 0);
 }

@@ -204,3 +204,131 @@ TEST(TermRenderer, DataBytesNeverBecomeControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every PC colour once as a foreground (on black) and once as a background
+// (under a white glyph), row 0 and row 1.
+std::string frame_of_every_colour(const TermCaps& caps) {
+    uint8_t cells[TERM_CELLS * 2];
+    for (int i = 0; i < TERM_CELLS; ++i) {
+        cells[2 * i] = ' ';
+        cells[2 * i + 1] = 0x07;
+    }
+    for (int colour = 0; colour < 16; ++colour) {
+        cells[2 * colour] = 'A';
+        cells[2 * colour + 1] = static_cast<uint8_t>(colour);  // on black
+        cells[2 * (TERM_COLUMNS + colour)] = 'B';
+        cells[2 * (TERM_COLUMNS + colour) + 1] = static_cast<uint8_t>((colour & 7) << 4 | 0x0F);
+    }
+    TermRenderer renderer;
+    renderer.set_caps(caps);
+    std::string out;
+    renderer.clear(out);
+    Frame frame;
+    frame.cells = cells;
+    renderer.render(frame, out);
+    return out;
+}
+
+uint32_t rgb_of(const VTermColor& colour) {
+    return uint32_t{colour.rgb.red} << 16 | uint32_t{colour.rgb.green} << 8 | colour.rgb.blue;
+}
+
+}  // namespace
+
+// Catches a PC colour sent as anything but its exact value in direct
+// colour (brown as olive, black as the theme's default), or intensity sent
+// as bold there.
+TEST(TermPalette, DirectColourSendsThePcValues) {
+    TermCaps caps;
+    caps.palette = Palette::DIRECT;
+    caps.colours = 16;
+    Emulator vt;
+    vt.feed(frame_of_every_colour(caps));
+    for (int colour = 0; colour < 16; ++colour) {
+        VTermScreenCell fg = vt.cell(0, colour);
+        ASSERT_TRUE(VTERM_COLOR_IS_RGB(&fg.fg)) << colour;
+        EXPECT_EQ(rgb_of(fg.fg), term_pc_rgb[colour]) << colour;
+        ASSERT_TRUE(VTERM_COLOR_IS_RGB(&fg.bg)) << colour;
+        EXPECT_EQ(rgb_of(fg.bg), 0x000000u) << colour;
+        EXPECT_FALSE(fg.attrs.bold) << colour;
+        VTermScreenCell bg = vt.cell(1, colour);
+        ASSERT_TRUE(VTERM_COLOR_IS_RGB(&bg.bg)) << colour;
+        EXPECT_EQ(rgb_of(bg.bg), term_pc_rgb[colour & 7]) << colour;
+    }
+    EXPECT_EQ(term_pc_rgb[6], 0xAA5500u);  // brown, not the olive of most themes
+}
+
+// Catches a 256-colour entry below 16 (the theme's), or not the nearest
+// entry of the cube and the grey ramp to the PC colour.
+TEST(TermPalette, TwoHundredFiftySixColoursSendTheNearestEntries) {
+    auto entry_rgb = [](int n) -> uint32_t {
+        const int levels[6] = {0, 95, 135, 175, 215, 255};
+        if (n >= 232) {
+            uint32_t v = static_cast<uint32_t>(8 + 10 * (n - 232));
+            return v << 16 | v << 8 | v;
+        }
+        n -= 16;
+        return static_cast<uint32_t>(levels[n / 36] << 16 | levels[n / 6 % 6] << 8 | levels[n % 6]);
+    };
+    auto distance = [](uint32_t a, uint32_t b) {
+        long d = 0;
+        for (int shift : {16, 8, 0}) {
+            long x = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
+            d += x * x;
+        }
+        return d;
+    };
+    for (int colour = 0; colour < 16; ++colour) {
+        int chosen = term_pc_cube256[colour];
+        ASSERT_GE(chosen, 16) << colour;
+        for (int n = 16; n < 256; ++n)
+            EXPECT_LE(distance(entry_rgb(chosen), term_pc_rgb[colour]), distance(entry_rgb(n), term_pc_rgb[colour]))
+                << "colour " << colour << ": entry " << n << " is nearer than " << chosen;
+    }
+
+    TermCaps caps;
+    caps.palette = Palette::CUBE256;
+    caps.colours = 16;
+    Emulator vt;
+    vt.feed(frame_of_every_colour(caps));
+    for (int colour = 0; colour < 16; ++colour) {
+        VTermScreenCell fg = vt.cell(0, colour);
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&fg.fg)) << colour;
+        EXPECT_EQ(fg.fg.indexed.idx, term_pc_cube256[colour]) << colour;
+        EXPECT_EQ(fg.bg.indexed.idx, term_pc_cube256[0]) << colour;
+        VTermScreenCell bg = vt.cell(1, colour);
+        EXPECT_EQ(bg.bg.indexed.idx, term_pc_cube256[colour & 7]) << colour;
+    }
+}
+
+// Catches a highlight move that re-sends both halves of the pen: only the
+// half that changes goes out, in every palette.
+TEST(TermPalette, OnlyTheHalfThatChangesIsSent) {
+    for (Palette palette : {Palette::TERMINAL, Palette::CUBE256, Palette::DIRECT}) {
+        TermCaps caps;
+        caps.palette = palette;
+        caps.colours = 16;
+        uint8_t cells[TERM_CELLS * 2];
+        for (int i = 0; i < TERM_CELLS; ++i) {
+            cells[2 * i] = 'x';
+            cells[2 * i + 1] = 0x1E;  // yellow on blue
+        }
+        cells[1] = 0x1F;  // white on blue: the foreground alone differs
+        TermRenderer renderer;
+        renderer.set_caps(caps);
+        std::string out;
+        renderer.clear(out);
+        Frame frame;
+        frame.cells = cells;
+        renderer.render(frame, out);
+        std::string step;
+        cells[1] = 0x1E;
+        cells[3] = 0x1F;
+        renderer.render(frame, step);
+        // Neither blue background form may be in the step.
+        EXPECT_EQ(step.find("44"), std::string::npos) << static_cast<int>(palette) << ": " << step;
+        EXPECT_EQ(step.find("48;"), std::string::npos) << static_cast<int>(palette) << ": " << step;
+    }
+}

@@ -26,6 +26,8 @@ VtOptions demo(const std::string& term, bool no_colour = false) {
     options.program = QV_TERM_DEMO;
     options.environment["TERM"] = term;
     options.environment["LANG"] = "C.UTF-8";
+    options.environment["QVCONFIG_PALETTE"] = "terminal";
+    options.unset.push_back("COLORTERM");
     if (no_colour) options.environment["NO_COLOR"] = "1";
     else options.unset.push_back("NO_COLOR");
     return options;

@@ -414,6 +414,11 @@ VtCell VtSession::cell(int row, int column) const {
         cell.foreground = raw.fg.indexed.idx;
     if (VTERM_COLOR_IS_INDEXED(&raw.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&raw.bg))
         cell.background = raw.bg.indexed.idx;
+    auto rgb = [](const VTermColor& c) {
+        return static_cast<long>(c.rgb.red) << 16 | static_cast<long>(c.rgb.green) << 8 | c.rgb.blue;
+    };
+    if (VTERM_COLOR_IS_RGB(&raw.fg)) cell.foreground_rgb = rgb(raw.fg);
+    if (VTERM_COLOR_IS_RGB(&raw.bg)) cell.background_rgb = rgb(raw.bg);
     cell.bold = raw.attrs.bold;
     cell.underline = raw.attrs.underline != 0;
     cell.blink = raw.attrs.blink;

@@ -20,6 +20,8 @@ struct VtCell {
     int cp437 = 0x20;           // its code page 437 byte, -1 when it has none
     int foreground = -1;        // palette index, -1 for the terminal's default
     int background = -1;
+    long foreground_rgb = -1;   // 0xRRGGBB when sent as a direct colour, else -1
+    long background_rgb = -1;
     bool bold = false;
     bool underline = false;
     bool blink = false;
