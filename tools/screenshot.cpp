@@ -112,9 +112,13 @@ std::string svg(const Screen& s, const char* title) {
             column = end;
         }
     }
-    // Text: one element per word (a run of non-blank cells of one
-    // foreground and blink), every glyph placed on its own cell so that the
-    // grid holds whatever font the viewer has.
+    // Text: one element per cell, centred on it.  A list of x positions on
+    // one element would be shorter, but renderers that take only its first
+    // value (librsvg among them) then lay the rest out at the font's own
+    // advance, which is wider than a cell in the common monospace fonts, and
+    // long runs drift off their cells.  Cells of one run share a group for
+    // their colour.
+    out << "<g text-anchor=\"middle\">\n";
     for (int row = 0; row < ROWS; ++row) {
         auto blank = [&](int c) {
             uint8_t ch = cell(row, c)[0];
@@ -124,6 +128,7 @@ std::string svg(const Screen& s, const char* title) {
             return foreground(cell(row, a)[1]) == foreground(cell(row, b)[1]) &&
                    (cell(row, a)[1] & ATTR_BLINK) == (cell(row, b)[1] & ATTR_BLINK);
         };
+        const int y = row * CELL_HEIGHT + BASELINE;
         for (int column = 0; column < COLUMNS;) {
             if (blank(column)) {
                 ++column;
@@ -132,16 +137,19 @@ std::string svg(const Screen& s, const char* title) {
             int end = column + 1;
             while (end < COLUMNS && !blank(end) && same(column, end)) ++end;
             const uint8_t attribute = cell(row, column)[1];
-            out << "<text x=\"";
-            for (int c = column; c < end; ++c) out << (c == column ? "" : " ") << c * CELL_WIDTH;
-            out << "\" y=\"" << row * CELL_HEIGHT + BASELINE << "\" fill=\"" << foreground(attribute) << '"'
+            out << "<g fill=\"" << foreground(attribute) << '"'
                 << ((attribute & ATTR_BLINK) != 0 ? " class=\"b\"" : "") << '>';
-            std::string text;
-            for (int c = column; c < end; ++c) append_glyph(text, cell(row, c)[0]);
-            out << text << "</text>\n";
+            for (int c = column; c < end; ++c) {
+                std::string glyph;
+                append_glyph(glyph, cell(row, c)[0]);
+                out << "<text x=\"" << c * CELL_WIDTH + CELL_WIDTH / 2.0 << "\" y=\"" << y << "\">" << glyph
+                    << "</text>";
+            }
+            out << "</g>\n";
             column = end;
         }
     }
+    out << "</g>\n";
     if (s.cursor_shown && s.cursor_row < ROWS && s.cursor_column < COLUMNS) {
         // The colour adapter's underline cursor: scan lines 6 and 7 of 8.
         out << "<rect class=\"b\" x=\"" << s.cursor_column * CELL_WIDTH << "\" y=\""
@@ -207,6 +215,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The colour screen as it opens: in the colours of the default record,
+    // which a sample file holds, so the picture is what tools/try shows.
     const Scene scenes[] = {
         {"main-menu", "qvconfig: the main menu", true, {}},
         {"items-editor", "qvconfig: the configuration items", true, {KEY_ENTER, KEY_DOWN, KEY_DOWN}},
@@ -214,7 +224,7 @@ int main(int argc, char** argv) {
         {"save-box", "qvconfig: the question before saving", true, {key_named("s")}},
         {"quit-box", "qvconfig: the question before throwing changes away", true,
          {KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ESC, KEY_ESC}},
-        {"colour-screen", "qvconfig: choosing the file manager's colours", true, {key_named("d"), KEY_F2, KEY_F6}},
+        {"colour-screen", "qvconfig: choosing the file manager's colours", true, {key_named("d")}},
         {"error-box", "qvconfig: QVANE.COM is not in the current directory", false, {}},
     };
     int failures = 0;
