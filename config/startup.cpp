@@ -27,7 +27,8 @@ const char usage[] =
     "  first letter of an item              choose that item at once\n"
     "  Esc                                  back; in the main menu, quit\n"
     "  F1-F8                                colour screen: step the colours\n"
-    "  Ctrl-C, Ctrl-Z                       keys here: they neither end nor stop it\n"
+    "  Ctrl-C                               end at once, writing nothing (exit 130)\n"
+    "  Ctrl-Z                               suspend; fg redraws the screens\n"
     "\n"
     "Exit codes:\n"
     "  0    the record was written (/H, Save), or the screens were quit\n"
@@ -41,6 +42,8 @@ const char usage[] =
     "Environment:\n"
     "  TERM                    the terminal type (colours, cursor shape)\n"
     "  NO_COLOR                set and not empty: monochrome screens\n"
+    "  QVCONFIG_PALETTE        terminal: the terminal's own colours; vga: the PC's\n"
+    "  COLORTERM               'truecolor' or '24bit': the PC's exact colours\n"
     "  LC_ALL, LC_CTYPE, LANG  the character set the /H path is typed in\n";
 
 void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
