@@ -42,7 +42,8 @@ const char usage[] =
     "Environment:\n"
     "  TERM                    the terminal type (colours, cursor shape)\n"
     "  NO_COLOR                set and not empty: monochrome screens\n"
-    "  QVCONFIG_PALETTE        terminal: the terminal's own colours; vga: the PC's\n"
+    "  QVCONFIG_PALETTE        terminal: the terminal's own colours;\n"
+    "                          vga: the PC's exact colours\n"
     "  COLORTERM               'truecolor' or '24bit': the PC's exact colours\n"
     "  LC_ALL, LC_CTYPE, LANG  the character set the /H path is typed in\n";
 
