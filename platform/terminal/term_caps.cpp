@@ -19,6 +19,14 @@ bool has_string(const char* name) {
     return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != 0;
 }
 
+// Copies a terminfo string that fits; otherwise leaves out empty.
+template <std::size_t N>
+void copy_string(const char* name, char (&out)[N]) {
+    if (!has_string(name)) return;
+    const char* value = tigetstr(name);
+    if (std::strlen(value) < N) std::strcpy(out, value);
+}
+
 bool term_starts_with(const char* term, const char* prefix) {
     return term != nullptr && std::strncmp(term, prefix, std::strlen(prefix)) == 0;
 }
@@ -37,6 +45,9 @@ TermCaps term_caps_query(int fd, int* colours_found) {
         caps.bce = tigetflag("bce") > 0;
         caps.rep = has_string("rep");
         if (has_string("Ss")) caps.cursor = CursorShapeControl::DECSCUSR;
+        copy_string("smacs", caps.lines.on);
+        copy_string("rmacs", caps.lines.off);
+        copy_string("acsc", caps.lines.pairs);
         del_curterm(cur_term);
     } else {
         // No entry for TERM: nearly every terminal in use speaks ANSI colour.

@@ -403,6 +403,8 @@ private:
 
         int colours = 0;
         caps_ = term_caps_query(TERMINAL_OUT, &colours);
+        caps_.charset = term_charset_for_locale(caps_.lines);
+        if (caps_.charset != nullptr) keys_.set_legacy_input(caps_.charset->input);
         const char* no_colour = std::getenv("NO_COLOR");
         monochrome_terminal_ = colours < 8 || (no_colour != nullptr && no_colour[0] != 0);
         mode_ = monochrome_terminal_ ? MODE_MONO : MODE_COLOUR;
