@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <langinfo.h>
@@ -327,19 +328,28 @@ std::size_t utf8_decode(const uint8_t* s, std::size_t count, char32_t* out) {
     return n;
 }
 
+void host_codeset(char* out, std::size_t size) {
+    // The program never calls setlocale for LC_ALL; ask for the user's
+    // character type only, and put the program's own back.
+    const char* previous = std::setlocale(LC_CTYPE, nullptr);
+    std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    std::snprintf(out, size, "%s", codeset != nullptr ? codeset : "");
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+bool codeset_is_utf8(const char* codeset) {
+    return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
+}
+
 namespace {
 
 bool locale_is_utf8() {
-    // The program never calls setlocale for LC_ALL; ask for the user's
-    // character type only, which is all this decision needs.
     static const bool utf8 = [] {
-        const char* previous = std::setlocale(LC_CTYPE, nullptr);
-        std::string saved = previous != nullptr ? previous : "C";
-        std::setlocale(LC_CTYPE, "");
-        const char* codeset = nl_langinfo(CODESET);
-        bool result = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-        std::setlocale(LC_CTYPE, saved.c_str());
-        return result;
+        char codeset[64];
+        host_codeset(codeset, sizeof codeset);
+        return codeset_is_utf8(codeset);
     }();
     return utf8;
 }

@@ -28,6 +28,11 @@ std::size_t utf8_decode(const uint8_t* bytes, std::size_t count, char32_t* out);
 // returns the number of bytes written.
 std::size_t cp437_to_utf8(uint8_t byte, char* out);
 
+// The character set of the user's locale (LC_CTYPE from the environment),
+// as nl_langinfo(CODESET) names it: "UTF-8", "ISO-8859-1", "ANSI_X3.4-1968".
+void host_codeset(char* out, std::size_t size);
+bool codeset_is_utf8(const char* codeset);
+
 // Converts a zero-terminated host text into code page 437 bytes.
 // In a UTF-8 locale each character becomes its code page 437 byte; in any
 // other locale the bytes are taken as they are.  Converts at most

@@ -28,6 +28,14 @@ std::string plain_string(const char* name) {
     return value;
 }
 
+// Copies a terminfo string that fits; otherwise leaves out empty.
+template <std::size_t N>
+void copy_string(const char* name, char (&out)[N]) {
+    if (!has_string(name)) return;
+    const char* value = tigetstr(name);
+    if (std::strlen(value) < N) std::strcpy(out, value);
+}
+
 bool term_starts_with(const char* term, const char* prefix) {
     return term != nullptr && std::strncmp(term, prefix, std::strlen(prefix)) == 0;
 }
@@ -50,6 +58,9 @@ TermCaps term_caps_query(int fd, int* colours_found) {
         caps.enter_screen = plain_string("smcup");
         caps.leave_screen = plain_string("rmcup");
         if (caps.enter_screen.empty() || caps.leave_screen.empty()) caps.enter_screen.clear(), caps.leave_screen.clear();
+        copy_string("smacs", caps.lines.on);
+        copy_string("rmacs", caps.lines.off);
+        copy_string("acsc", caps.lines.pairs);
         del_curterm(cur_term);
     } else {
         // No entry for TERM: nearly every terminal in use speaks ANSI colour.

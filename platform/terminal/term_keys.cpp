@@ -199,7 +199,10 @@ bool starts_string(uint8_t second) {
 // be 0: bytes that are no key), or INCOMPLETE.  settle: no more bytes will
 // come for this sequence, so take the shorter reading.  *string: the bytes
 // used open a control string, to be passed over up to its end.
-int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key, bool* string) {
+// legacy: the code page 437 byte of each typed byte 80h-FFh of a locale
+// outside UTF-8, or nullptr for UTF-8.
+int parse_key(const uint8_t* p, std::size_t n, bool settle, const uint8_t* legacy, uint16_t* key,
+              bool* string) {
     *key = 0;
     *string = false;
     uint8_t b = p[0];
@@ -233,7 +236,7 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key, bool*
                 return 1;
             }
             if (p[2] == '[' || p[2] == 'O') {
-                int used = parse_key(p + 1, n - 1, settle, key, string);
+                int used = parse_key(p + 1, n - 1, settle, legacy, key, string);
                 if (used == INCOMPLETE) return INCOMPLETE;
                 if (*key != 0) *key = key_with_modifiers(*key, KEYMOD_ALT);
                 return used + 1;
@@ -251,6 +254,10 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, uint16_t* key, bool*
     }
     if (b < 0x80) {
         *key = key_of_byte(b);
+        return 1;
+    }
+    if (legacy != nullptr) {
+        *key = legacy[b - 0x80];  // typed characters carry scan 0
         return 1;
     }
     char32_t c = 0;
@@ -288,7 +295,7 @@ void KeyDecoder::drain(bool settle) {
     while (start < pending_length_) {
         uint16_t key = 0;
         bool string = false;
-        int used = parse_key(pending_ + start, pending_length_ - start, settle, &key, &string);
+        int used = parse_key(pending_ + start, pending_length_ - start, settle, legacy_, &key, &string);
         if (used == INCOMPLETE) break;
         push(key);
         start += static_cast<std::size_t>(used);

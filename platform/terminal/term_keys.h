@@ -45,6 +45,10 @@ public:
     // it stands; false when none is queued.
     bool take_out(uint16_t key);
     bool empty() const { return count_ == 0; }
+    // Typed bytes 80h-FFh are characters of a locale outside UTF-8: table
+    // holds the code page 437 byte of each (0 for none).  nullptr, the
+    // start: they are UTF-8.  The table must outlive the decoder's use.
+    void set_legacy_input(const uint8_t* table) { legacy_ = table; }
     // How many bytes may be fed now without a key being lost: each byte,
     // pending ones included, makes at most one key.
     std::size_t room() const {
@@ -68,4 +72,5 @@ private:
     uint16_t queue_[QUEUE_MAX] = {};
     std::size_t head_ = 0;
     std::size_t count_ = 0;
+    const uint8_t* legacy_ = nullptr;
 };

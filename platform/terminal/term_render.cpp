@@ -59,11 +59,6 @@ std::string cursor_position(int row, int column) {
     return s;
 }
 
-std::size_t glyph_length(uint8_t glyph) {
-    char scratch[4];
-    return cp437_to_utf8(glyph, scratch);
-}
-
 }  // namespace
 
 const uint32_t term_pc_rgb[16] = {
@@ -132,6 +127,7 @@ uint32_t term_cell_look(uint8_t character, uint8_t attribute, bool monochrome, i
 }
 
 void TermRenderer::clear(std::string& out) {
+    line_drawing_off(out);
     out += "\x1b[0m\x1b[H\x1b[2J";
     pen_ = STYLE_DEFAULT;
     row_ = 0;
@@ -146,6 +142,7 @@ void TermRenderer::forget() {
     column_ = -1;
     visible_ = -1;
     block_ = -1;
+    line_drawing_ = -1;
 }
 
 void TermRenderer::inline_row(const uint8_t* cells, bool monochrome, std::string& out) {
@@ -164,6 +161,36 @@ void TermRenderer::restore_sequence(const TermCaps& caps, std::string& out) {
     out += "\x1b[0m\x1b[?25h";
     if (caps.cursor == CursorShapeControl::DECSCUSR) out += "\x1b[0 q";
     if (caps.cursor == CursorShapeControl::LINUX_CONSOLE) out += "\x1b[?0c";
+    if (caps.charset != nullptr) out += caps.charset->off;
+}
+
+std::size_t TermRenderer::glyph_length(uint8_t glyph) const {
+    if (caps_.charset != nullptr) return caps_.charset->glyphs[glyph].length;
+    char scratch[4];
+    return cp437_to_utf8(glyph, scratch);
+}
+
+void TermRenderer::append_glyph(uint8_t glyph, int* line_drawing, std::string& out) const {
+    const TermCharset* charset = caps_.charset;
+    if (charset == nullptr) {
+        char utf8[4];
+        out.append(utf8, cp437_to_utf8(glyph, utf8));
+        return;
+    }
+    const TermGlyph& g = charset->glyphs[glyph];
+    if (charset->on[0] != 0 && *line_drawing != static_cast<int>(g.line_drawing)) {
+        out += g.line_drawing ? charset->on : charset->off;
+        *line_drawing = g.line_drawing;
+    }
+    out.append(g.bytes, g.length);
+}
+
+// Between frames the terminal is left in its own character set, so that
+// whatever else reaches it (a notice, the shell after the end) reads right.
+void TermRenderer::line_drawing_off(std::string& out) {
+    if (caps_.charset == nullptr || caps_.charset->off[0] == 0 || line_drawing_ == 0) return;
+    out += caps_.charset->off;
+    line_drawing_ = 0;
 }
 
 void TermRenderer::move_to(int row, int column, std::string& out) {
@@ -176,12 +203,14 @@ void TermRenderer::move_to(int row, int column, std::string& out) {
         else if (row < row_) vertical = csi_count(row_ - row, 'A');
 
         std::string horizontal;
+        int line_drawing_after = line_drawing_;  // changed by re-sent glyphs
         if (column > column_) {
             horizontal = csi_count(column - column_, 'C');
             // Re-sending the glyphs already there is often shorter than a
             // movement, when they are known and in the current pen.
             if (row == row_ && column - column_ <= 6 && pen_ >= 0) {
                 std::string glyphs;
+                int line_drawing = line_drawing_;
                 bool usable = true;
                 for (int c = column_; c < column && usable; ++c) {
                     uint32_t cell = shown_[row * TERM_COLUMNS + c];
@@ -189,10 +218,12 @@ void TermRenderer::move_to(int row, int column, std::string& out) {
                         usable = false;
                         break;
                     }
-                    char utf8[4];
-                    glyphs.append(utf8, cp437_to_utf8(static_cast<uint8_t>(cell & 0xFF), utf8));
+                    append_glyph(static_cast<uint8_t>(cell & 0xFF), &line_drawing, glyphs);
                 }
-                if (usable && glyphs.size() < horizontal.size()) horizontal = glyphs;
+                if (usable && glyphs.size() < horizontal.size()) {
+                    horizontal = glyphs;
+                    line_drawing_after = line_drawing;
+                }
             }
         } else if (column < column_) {
             horizontal = csi_count(column_ - column, 'D');
@@ -202,7 +233,10 @@ void TermRenderer::move_to(int row, int column, std::string& out) {
             if (column_ - column < static_cast<int>(horizontal.size()))
                 horizontal.assign(static_cast<std::size_t>(column_ - column), '\b');
         }
-        if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+        if (vertical.size() + horizontal.size() < best.size()) {
+            best = vertical + horizontal;
+            line_drawing_ = line_drawing_after;
+        }
     }
     out += best;
     row_ = row;
@@ -264,10 +298,7 @@ void TermRenderer::set_pen(uint16_t style, std::string& out) {
     pen_ = style;
 }
 
-void TermRenderer::put_glyph(uint8_t glyph, std::string& out) {
-    char utf8[4];
-    out.append(utf8, cp437_to_utf8(glyph, utf8));
-}
+void TermRenderer::put_glyph(uint8_t glyph, std::string& out) { append_glyph(glyph, &line_drawing_, out); }
 
 void TermRenderer::render(const Frame& frame, std::string& out) {
     uint32_t want[TERM_CELLS];
@@ -357,4 +388,5 @@ void TermRenderer::render(const Frame& frame, std::string& out) {
             out += frame.cursor_block ? "\x1b[?6c" : "\x1b[?2c";
         block_ = frame.cursor_block;
     }
+    line_drawing_off(out);
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/terminal/term_charset.h"
+
 inline constexpr int TERM_ROWS = 25;
 inline constexpr int TERM_COLUMNS = 80;
 inline constexpr int TERM_CELLS = TERM_ROWS * TERM_COLUMNS;
@@ -39,6 +41,9 @@ struct TermCaps {
     // The alternate screen (terminfo smcup/rmcup), empty where it has none.
     std::string enter_screen;
     std::string leave_screen;
+    TermLineSet lines;        // the line-drawing set, from terminfo
+    // How glyphs reach a terminal outside UTF-8; nullptr: as UTF-8.
+    const TermCharset* charset = nullptr;
 };
 
 struct Frame {
@@ -75,6 +80,11 @@ private:
     void move_to(int row, int column, std::string& out);
     void set_pen(uint16_t style, std::string& out);
     void put_glyph(uint8_t glyph, std::string& out);
+    // Appends a glyph, switching the line-drawing set on or off as it needs;
+    // *line_drawing is the set's state before and after (-1 unknown).
+    void append_glyph(uint8_t glyph, int* line_drawing, std::string& out) const;
+    std::size_t glyph_length(uint8_t glyph) const;
+    void line_drawing_off(std::string& out);
 
     static constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
     TermCaps caps_;
@@ -84,6 +94,7 @@ private:
     int column_ = -1;
     int visible_ = -1;      // cursor visibility shown, -1 unknown
     int block_ = -1;        // cursor shape shown, -1 unknown
+    int line_drawing_ = -1;  // the line-drawing set in force, -1 unknown
 };
 
 // The PC's sixteen text colours (intensity in bit 3, then red, green, blue

@@ -408,7 +408,15 @@ private:
                     continue;
                 }
                 char glyph[4];
-                line.append(glyph, cp437_to_utf8(c, glyph));
+                if (caps_.charset == nullptr) {
+                    line.append(glyph, cp437_to_utf8(c, glyph));
+                } else {
+                    // Plain text: in the locale's own characters, never
+                    // through the line-drawing set.
+                    const TermGlyph& g = caps_.charset->glyphs[c];
+                    if (g.line_drawing) line += '?';
+                    else line.append(g.bytes, g.length);
+                }
                 used = line.size();
             }
             line.resize(used);
@@ -437,6 +445,8 @@ private:
 
         int colours = 0;
         caps_ = term_caps_query(TERMINAL_OUT, &colours);
+        caps_.charset = term_charset_for_locale(caps_.lines);
+        if (caps_.charset != nullptr) keys_.set_legacy_input(caps_.charset->input);
         PaletteFacts facts;
         facts.no_color = std::getenv("NO_COLOR");
         facts.qvconfig_palette = std::getenv("QVCONFIG_PALETTE");

@@ -218,3 +218,30 @@ TEST_F(Display, DirectColourShowsThePcColours) {
     press(LEFT + ENTER);
     EXPECT_EQ(exit_code(), 0);
 }
+
+// Catches UTF-8 sent to a terminal whose locale is plain ASCII (it would show
+// each frame cell as several junk characters), a frame not drawn through the
+// line-drawing set, or the set left switched on when the program ends.
+TEST_F(Display, TheCLocaleGetsFramesThroughLineDrawingAndNoUtf8) {
+    write_target(target_image(default_record()));
+    VtOptions plain = options();
+    plain.environment["LANG"] = "C";
+    plain.unset.push_back("LC_ALL");
+    plain.unset.push_back("LC_CTYPE");
+    start(plain);
+    expect_text("Quit Without Saving Changes");
+    expect_row(1, " \u250C" + repeat(H, 76) + "\u2510 ");
+    expect_row(2, " " + V + "   Quorvane  Configuration  Utility" + std::string(27, ' ') + "Version 1.0   " + V + " ");
+    expect_row(3, " \u251C" + repeat(H, 76) + "\u2524 ");
+    press(ESC);  // quits at once: nothing was changed
+    EXPECT_EQ(exit_code(), 0);
+
+    const std::string& out = session_.output();
+    std::size_t beyond_ascii = 0;
+    for (char b : out)
+        if (static_cast<uint8_t>(b) >= 0x80) ++beyond_ascii;
+    EXPECT_EQ(beyond_ascii, 0u);
+    std::size_t on = out.rfind("\x1b(0");
+    ASSERT_NE(on, std::string::npos);
+    EXPECT_NE(out.find("\x1b(B", on), std::string::npos);
+}

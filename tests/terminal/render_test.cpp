@@ -17,20 +17,33 @@ namespace {
 
 class Emulator {
 public:
-    Emulator() : vt_(vterm_new(TERM_ROWS, TERM_COLUMNS)) {
+    // latin1: a terminal in a Latin-1 locale, whose every byte from A0h
+    // is a character of its own (libvterm has no such set: it is given the
+    // UTF-8 of each).
+    explicit Emulator(bool latin1 = false) : vt_(vterm_new(TERM_ROWS, TERM_COLUMNS)), latin1_(latin1) {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         vterm_screen_reset(screen_, 1);
     }
     ~Emulator() { vterm_free(vt_); }
     void feed(const std::string& bytes) {
-        vterm_input_write(vt_, bytes.data(), bytes.size());
+        std::string converted;
+        for (char b : bytes) {
+            char utf8[4];
+            if (latin1_) converted.append(utf8, utf8_encode(static_cast<uint8_t>(b), utf8));
+            else converted += b;
+        }
+        vterm_input_write(vt_, converted.data(), converted.size());
         vterm_screen_flush_damage(screen_);
     }
     VTermScreenCell cell(int row, int column) const {
         VTermScreenCell c{};
         vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
         return c;
+    }
+    uint32_t character(int row, int column) const {
+        uint32_t c = cell(row, column).chars[0];
+        return c == 0 ? ' ' : c;
     }
     VTermPos cursor() const {
         VTermPos pos{};
@@ -41,6 +54,7 @@ public:
 private:
     VTerm* vt_;
     VTermScreen* screen_;
+    bool latin1_;
 };
 
 bool same_cell(const VTermScreenCell& a, const VTermScreenCell& b) {
@@ -70,10 +84,21 @@ void mutate(uint8_t* cells, std::mt19937& random) {
     }
 }
 
+// xterm's terminfo: DEC special graphics in G0, every letter as itself.
+TermLineSet xterm_lines() {
+    TermLineSet lines;
+    std::string("\x1b(0").copy(lines.on, 3);
+    std::string("\x1b(B").copy(lines.off, 3);
+    std::string("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~").copy(lines.pairs, 52);
+    return lines;
+}
+
 struct CapsCase {
     const char* name;
     TermCaps caps;
     bool monochrome;
+    bool latin1 = false;     // the terminal is in a Latin-1 locale
+    const char* setup = "";  // sent to the terminal before the test
 };
 
 // Catches a diff that leaves a stale cell, a wrong pen after an SGR shortcut,
@@ -87,7 +112,32 @@ TEST(TermRenderer, DiffFramesEndLikeAFullRedraw) {
     no_bce.bce = false;
     TermCaps wide = rich;
     wide.columns = 132;
+    // Outside UTF-8, the line-drawing set switched on and off between
+    // glyphs must be in the right state after every shortcut.
+    // Shift out and in, one byte each, make re-sending glyphs across a
+    // switch shorter than a movement.
+    TermLineSet shift_lines = xterm_lines();
+    shift_lines.on[0] = '\x0E';
+    shift_lines.on[1] = 0;
+    shift_lines.off[0] = '\x0F';
+    shift_lines.off[1] = 0;
+    static TermCharset latin1, ascii, shifted;
+    ASSERT_TRUE(term_charset_build("ISO-8859-1", shift_lines, &shifted));
+    TermCaps shifted_rich = rich;
+    shifted_rich.charset = &shifted;
+    ASSERT_TRUE(term_charset_build("ISO-8859-1", xterm_lines(), &latin1));
+    ASSERT_TRUE(term_charset_build("ANSI_X3.4-1968", TermLineSet{}, &ascii));
+    TermCaps latin1_rich = rich;
+    latin1_rich.charset = &latin1;
+    TermCaps latin1_plain = plain;
+    latin1_plain.charset = &latin1;
+    TermCaps ascii_rich = rich;
+    ascii_rich.charset = &ascii;
     const CapsCase cases[] = {{"8 colours", plain, false},
+                              {"Latin-1 line drawing with REP", latin1_rich, false, true},
+                              {"Latin-1 line drawing", latin1_plain, false, true},
+                              {"ASCII with REP", ascii_rich, false},
+                              {"line drawing in G1", shifted_rich, false, true, "\x1b)0"},
                               {"16 colours with REP", rich, false},
                               {"no background colour erase", no_bce, false},
                               {"wider terminal", wide, false},
@@ -99,7 +149,8 @@ TEST(TermRenderer, DiffFramesEndLikeAFullRedraw) {
             cells[2 * i] = ' ';
             cells[2 * i + 1] = 0x07;
         }
-        Emulator incremental;
+        Emulator incremental(c.latin1);
+        incremental.feed(c.setup);
         TermRenderer renderer;
         renderer.set_caps(c.caps);
         std::string out;
@@ -116,7 +167,8 @@ TEST(TermRenderer, DiffFramesEndLikeAFullRedraw) {
             incremental.feed(out);
             out.clear();
 
-            Emulator full;
+            Emulator full(c.latin1);
+            full.feed(c.setup);
             TermRenderer fresh;
             fresh.set_caps(c.caps);
             std::string all;
@@ -201,6 +253,110 @@ TEST(TermRenderer, DataBytesNeverBecomeControls) {
     // The PC glyphs of ESC and BEL went out as such.
     EXPECT_NE(out.find("\u2190"), std::string::npos);
     EXPECT_NE(out.find("\u2022"), std::string::npos);
+}
+
+// A box of single and double lines around a word with an é.
+void box_frame(uint8_t* cells) {
+    for (int i = 0; i < TERM_CELLS; ++i) {
+        cells[2 * i] = ' ';
+        cells[2 * i + 1] = 0x07;
+    }
+    auto put = [&](int row, int column, uint8_t glyph) { cells[2 * (row * TERM_COLUMNS + column)] = glyph; };
+    put(0, 0, 0xC9);
+    for (int c = 1; c < 8; ++c) put(0, c, 0xCD);
+    put(0, 8, 0xBB);
+    put(1, 0, 0xB3);
+    const uint8_t word[] = {'c', 'a', 'f', 0x82, 0x1A};  // café→
+    for (int k = 0; k < 5; ++k) put(1, 2 + k, word[k]);
+    put(1, 8, 0xB3);
+    put(2, 0, 0xC0);
+    for (int c = 1; c < 8; ++c) put(2, c, 0xC4);
+    put(2, 8, 0xD9);
+    put(24, 79, 0xD9);  // the frame ends on a line-drawing glyph
+}
+
+// Catches frames sent as UTF-8 (or any byte beyond the locale's é), the
+// line-drawing set left on after the frame (the next text would come out
+// as lines) or left out of what gives the terminal back.
+TEST(TermRenderer, Latin1FramesComeThroughTheLineDrawingSet) {
+    TermCharset charset{};
+    ASSERT_TRUE(term_charset_build("ISO-8859-1", xterm_lines(), &charset));
+    TermCaps caps;
+    caps.charset = &charset;
+    TermRenderer renderer;
+    renderer.set_caps(caps);
+    uint8_t cells[TERM_CELLS * 2];
+    box_frame(cells);
+    Frame frame;
+    frame.cells = cells;
+    std::string out;
+    renderer.clear(out);
+    renderer.render(frame, out);
+
+    for (char b : out)
+        if (static_cast<uint8_t>(b) >= 0x80) {
+            EXPECT_EQ(static_cast<uint8_t>(b), 0xE9);
+        }
+    EXPECT_NE(out.find('\xE9'), std::string::npos);
+
+    Emulator terminal(true);
+    terminal.feed(out);
+    const char32_t top[] = U"\u250C\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2510";
+    const char32_t bottom[] = U"\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2518";
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_EQ(terminal.character(0, c), top[c]) << "column " << c;
+        EXPECT_EQ(terminal.character(2, c), bottom[c]) << "column " << c;
+    }
+    EXPECT_EQ(terminal.character(1, 0), U'\u2502');
+    EXPECT_EQ(terminal.character(1, 5), U'\u00E9');
+    EXPECT_EQ(terminal.character(1, 6), U'>');
+    EXPECT_EQ(terminal.character(24, 79), U'\u2518');
+    // Text after the frame is text.
+    terminal.feed("\x1b[25;1Hqx");
+    EXPECT_EQ(terminal.character(24, 0), U'q');
+    EXPECT_EQ(terminal.character(24, 1), U'x');
+
+    std::string restore;
+    TermRenderer::restore_sequence(caps, restore);
+    EXPECT_NE(restore.find("\x1b(B"), std::string::npos);
+}
+
+// Catches any byte beyond ASCII in the C locale, a control byte, or an
+// escape other than CSI and the two line-drawing switches.
+TEST(TermRenderer, TheCLocaleGetsOnlyAscii) {
+    TermCharset charset{};
+    ASSERT_TRUE(term_charset_build("ANSI_X3.4-1968", xterm_lines(), &charset));
+    TermCaps caps;
+    caps.charset = &charset;
+    caps.rep = true;
+    uint8_t cells[TERM_CELLS * 2];
+    for (int i = 0; i < TERM_CELLS; ++i) {
+        cells[2 * i] = static_cast<uint8_t>(i % 256);
+        cells[2 * i + 1] = 0x07;
+    }
+    TermRenderer renderer;
+    renderer.set_caps(caps);
+    Frame frame;
+    frame.cells = cells;
+    std::string out;
+    renderer.render(frame, out);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto b = static_cast<uint8_t>(out[i]);
+        ASSERT_LT(b, 0x80) << "at " << i;
+        if (b == 0x1B) {
+            if (out[i + 1] == '(') {
+                ASSERT_TRUE(out[i + 2] == '0' || out[i + 2] == 'B') << "at " << i;
+                i += 2;
+                continue;
+            }
+            ASSERT_EQ(out[i + 1], '[');
+            i += 2;
+            while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E)) ++i;
+            continue;
+        }
+        ASSERT_FALSE(b < 0x20 && b != '\r' && b != '\n' && b != '\b') << "control " << int(b) << " at " << i;
+        ASSERT_NE(b, 0x7F);
+    }
 }
 
 }  // namespace
