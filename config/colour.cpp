@@ -4,6 +4,7 @@
 // keeps the result in the working record, ESC throws it away.
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "config/config.h"
 #include "screen/keyboard.h"
@@ -70,22 +71,53 @@ struct ScriptBuilder {
 constexpr uint8_t V = 0xB3;   // vertical line
 constexpr uint8_t TL = 0xDA, TR = 0xBF, BL = 0xC0, BR = 0xD9, TD = 0xC2, TU = 0xC1, LT = 0xC3, RT = 0xB4;
 
+constexpr uint8_t LEGEND_TOP = 14;
+constexpr uint8_t KEY_LINES_TOP = LEGEND_TOP + 4;
+
+// The legend's lines that name keys, from row KEY_LINES_TOP down ("" is a
+// blank line).  A click on one of them acts as its keys: a left click as the
+// first, a right click as the second.
+struct KeyLine {
+    const char* key;
+    const char* meaning;
+    uint16_t left_click;
+    uint16_t right_click;
+};
+constexpr KeyLine KEY_LINES[] = {
+    {"F1-F2", "Upper case text for the MAIN SCREEN", KEY_F1, KEY_F2},
+    {"F3-F4", "Upper case text for the SHOWALL/GLOBAL SCREEN", KEY_F3, KEY_F4},
+    {"F5-F6", "Lower case text and borders", KEY_F5, KEY_F6},
+    {"F7-F8", "Highlight Bar", KEY_F7, KEY_F8},
+    {"", "", 0, 0},
+    {"ENTER", "Exit and keep changes", KEY_ENTER, KEY_ENTER},
+    {"ESC", "Exit and throw away changes", KEY_ESC, KEY_ESC},
+};
+
 constexpr ScriptBuilder LEGEND = [] {
     ScriptBuilder s;
-    s.move(14, 1).attr(1);
+    s.move(LEGEND_TOP, 1).attr(1);
     s.line("Use the function keys (F1 through F8) to change the colors/attributes");
     s.line("that Quorvane uses.  The first function key in a pair changes the background");
     s.line("color/attribute and the second function key changes the foreground.");
     s.line("");
-    s.key_line("F1-F2", "Upper case text for the MAIN SCREEN");
-    s.key_line("F3-F4", "Upper case text for the SHOWALL/GLOBAL SCREEN");
-    s.key_line("F5-F6", "Lower case text and borders");
-    s.key_line("F7-F8", "Highlight Bar");
-    s.line("");
-    s.key_line("ENTER", "Exit and keep changes");
-    s.key_line("ESC", "Exit and throw away changes");
+    for (const KeyLine& k : KEY_LINES) {
+        if (k.key[0] == 0) s.line("");
+        else s.key_line(k.key, k.meaning);
+    }
     return s.end();
 }();
+
+// The key a click stands for, 0 for a click that means nothing (a wheel
+// turn, or anywhere but a key line).
+uint16_t key_of_click(uint16_t word) {
+    const uint8_t action = mouse_action(word);
+    const unsigned row = mouse_row(word) + 1u;
+    if (row < KEY_LINES_TOP || row >= KEY_LINES_TOP + std::size(KEY_LINES)) return 0;
+    const KeyLine& line = KEY_LINES[row - KEY_LINES_TOP];
+    if (action == MOUSE_LEFT_CLICK) return line.left_click;
+    if (action == MOUSE_RIGHT_CLICK) return line.right_click;
+    return 0;
+}
 
 // The two mock-ups.  Attribute numbers: 0, 4 upper-case text of the main and
 // the showall/global screen; 1 titles, lower-case text and borders; 2, 6
@@ -163,7 +195,8 @@ void cfg_color_selection() {
         scr_run(MOCKUPS.bytes, 0);
         uint8_t scan;
         do {
-            scan = key_scan(kbd_get_key());
+            const uint16_t word = kbd_get_input();
+            scan = key_scan(is_mouse_word(word) ? key_of_click(word) : word);
         } while (!(scan >= SCAN_F1 && scan <= SCAN_F8) && scan != SCAN_ENTER && scan != SCAN_ESC);
         if (scan == SCAN_ENTER) {
             std::memcpy(chosen, live, ENTRIES);

@@ -13,12 +13,14 @@
 //
 // Checked beyond that: no key word is 0; deadline() is the Esc wait from the
 // last byte, or -1 when nothing is pending; an expire() a millisecond before
-// the wait is over changes nothing; and after the wait nothing is pending.
+// the wait is over changes nothing; after the wait nothing is pending; and
+// a mouse word names a cell of the 80 x 25 page.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fuzz/invariant.h"
+#include "platform/keys.h"
 #include "platform/terminal/term_keys.h"
 
 using qvfuzz::failf;
@@ -60,6 +62,9 @@ public:
         uint16_t key = 0xFFFF;
         if (!decoder_.pop(&key)) return false;
         if (key == 0) failf("%s: key word 0 popped after %zu keys", name_, keys_.size());
+        // A report that gets through names a cell of the page: the rest are dropped.
+        if (is_mouse_word(key) && mouse_row(key) >= MOUSE_ROWS)
+            failf("%s: mouse word %04X below the page", name_, key);
         keys_.push_back(key);
         return true;
     }

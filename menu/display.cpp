@@ -283,3 +283,16 @@ void menu_write_field(const char* text, uint16_t cells) {
         vid_repeat_char(BLANK, static_cast<uint16_t>(cells - written));
     }
 }
+
+uint8_t menu_item_at(Menu* menu, uint8_t row, uint8_t column) {
+    // The cells menu_draw_item writes: the lead cell and the text field.
+    for (unsigned i = 1; i <= menu->item_count; ++i) {
+        const MenuItem* e = menu_item(menu, static_cast<uint8_t>(i));
+        const unsigned lead = unsigned{menu->left} + e->col - 1u;
+        const unsigned last = unsigned{menu->left} + e->col + e->width;
+        if (unsigned{menu->top} + e->row == row && column >= lead && column <= last) {
+            return static_cast<uint8_t>(i);
+        }
+    }
+    return 0;
+}

@@ -215,14 +215,43 @@ void menu_dispatch_key(Menu* menu, uint16_t key) {
     menu->state |= STATE_MOVED;
 }
 
+// The mouse adds nothing a key cannot do: a left click on a candidate is
+// the keys that move there followed by Enter, the wheel is Up and Down.
+// Anything else (a right click, a click on a fixed line, the frame or beside
+// the menu) leaves `state` at 0, as a key without a meaning does.
+void menu_dispatch_mouse(Menu* menu, uint16_t word) {
+    const uint8_t action = mouse_action(word);
+    if (action == MOUSE_WHEEL_UP || action == MOUSE_WHEEL_DOWN) {
+        menu_dispatch_key(menu, action == MOUSE_WHEEL_UP ? KEY_UP : KEY_DOWN);
+        return;
+    }
+    menu->state = 0;
+    const uint8_t item = menu_item_at(menu, static_cast<uint8_t>(mouse_row(word) + 1),
+                                      static_cast<uint8_t>(mouse_column(word) + 1));
+    if (action != MOUSE_LEFT_CLICK || item == 0 || !is_candidate(menu, item)) {
+        return;
+    }
+    if (item != menu->current) {
+        menu->current = item;
+        menu->state |= STATE_MOVED;
+    }
+    menu->state |= STATE_DONE;
+    menu->result = menu_item(menu, item)->value;
+}
+
 uint16_t menu_run(Menu* menu) {
     for (;;) {
-        const uint16_t key = kbd_get_key();
-        if (key_char(key) == CHAR_ESC) {
+        const uint16_t key = kbd_get_input();
+        const bool mouse = is_mouse_word(key);
+        if (!mouse && key_char(key) == CHAR_ESC) {
             return 0;  // Ctrl-[ too: only the character is looked at
         }
         const uint8_t old = menu->current;
-        menu_dispatch_key(menu, key);
+        if (mouse) {
+            menu_dispatch_mouse(menu, key);
+        } else {
+            menu_dispatch_key(menu, key);
+        }
         if ((menu->state & STATE_MOVED) != 0) {
             menu_draw_item(menu, old);
             menu_draw_item(menu, menu->current);

@@ -150,10 +150,14 @@ void menu_draw_frame(Menu* menu);
 void menu_draw_item(Menu* menu, uint8_t item);  // item 0 draws nothing
 bool menu_hot_key(const char* text, HotKey* hot_key);
 void menu_write_field(const char* text, uint16_t cells);
+// The item drawn on this cell (1-based row and column), fixed lines
+// included; 0 when the cell holds none.
+uint8_t menu_item_at(Menu* menu, uint8_t row, uint8_t column);
 
 // Interaction.
 uint16_t menu_run(Menu* menu);  // 0 for Esc, else the value of the chosen item
 void menu_dispatch_key(Menu* menu, uint16_t key);
+void menu_dispatch_mouse(Menu* menu, uint16_t word);  // a mouse word (platform/keys.h)
 void menu_handle_key(Menu* menu, uint16_t key);
 void menu_step_left(Menu* menu);
 void menu_step_right(Menu* menu);

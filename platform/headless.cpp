@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/keys.h"
+
 namespace {
 constexpr uint8_t MODE_MONO = 7;
 constexpr uint16_t MONO_UNDERLINE = 0x0B0C;
@@ -128,6 +130,10 @@ void HeadlessPlatform::enable_interrupts() {
 
 void HeadlessPlatform::push_keys(std::initializer_list<uint16_t> keys) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+void HeadlessPlatform::push_click(uint8_t action, uint8_t row, uint8_t column) {
+    keys_.push_back(mouse_word(action, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1)));
 }
 
 bool HeadlessPlatform::keyboard_peek(uint16_t* key) {

@@ -4,7 +4,8 @@
 // reports are set by the test; every video BIOS call is recorded in order as
 // a short text ("set_mode 03", "set_cursor page 0 row 24 column 79") so that a
 // test can compare the whole sequence; the status register toggles so that a
-// retrace wait always ends, and counts its reads; keys come from a script.
+// retrace wait always ends, and counts its reads; keys and clicks come from
+// a script.
 // Running out of scripted keys throws HeadlessKeysExhausted: a real machine
 // would wait for ever, a test should stop and say so.
 #pragma once
@@ -62,6 +63,9 @@ public:
 
     // --- Keyboard ----------------------------------------------------------
     void push_keys(std::initializer_list<uint16_t> keys);
+    // A click or wheel turn (MOUSE_*) on a cell, rows and columns from 1 as
+    // the screens count them, queued after the keys pushed so far.
+    void push_click(uint8_t action, uint8_t row, uint8_t column);
     std::size_t keys_left() const { return keys_.size(); }
     uint8_t shift_state = 0;
     unsigned key_reads = 0;

@@ -17,6 +17,12 @@ std::string key_name(uint16_t word) {
             return std::string(prefixes[column]) + row.name;
         }
     }
+    if (is_mouse_word(word)) {
+        static constexpr const char* actions[] = {"Left click", "Right click", "Wheel up", "Wheel down"};
+        char where[16];
+        std::snprintf(where, sizeof where, " %u,%u", mouse_row(word) + 1u, mouse_column(word) + 1u);
+        return std::string(actions[mouse_action(word)]) + where;
+    }
     char text[10];
     if (key_scan(word) == 0) std::snprintf(text, sizeof text, "Char %02Xh", key_char(word));
     else std::snprintf(text, sizeof text, "%04Xh", word);

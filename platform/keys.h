@@ -132,6 +132,37 @@ inline constexpr uint16_t KEY_PAD_DOT = 0x532E;
 inline constexpr uint8_t key_scan(uint16_t key) { return static_cast<uint8_t>(key >> 8); }
 inline constexpr uint8_t key_char(uint16_t key) { return static_cast<uint8_t>(key & 0xFF); }
 
+// --- Mouse words -------------------------------------------------------------
+
+// A click or a wheel turn travels in the key queue as a word no PC key gives
+// (scan bytes C0h to DFh), so that it keeps its place among the keys typed
+// around it.  Only input that asks for the mouse (kbd_get_input) ever sees
+// one; waits for a key pass them over.  Bits: 110a ancc cccc cccc, a the
+// action, c the cell (row * 80 + column, both 0-based, as the BIOS counts).
+inline constexpr uint16_t MOUSE_WORD_BASE = 0xC000;
+inline constexpr uint16_t MOUSE_WORD_MASK = 0xE000;
+inline constexpr uint8_t MOUSE_COLUMNS = 80;
+inline constexpr uint8_t MOUSE_ROWS = 25;
+
+// What the mouse did.  A click is a press and release of the button, told
+// at the release.
+inline constexpr uint8_t MOUSE_LEFT_CLICK = 0;
+inline constexpr uint8_t MOUSE_RIGHT_CLICK = 1;
+inline constexpr uint8_t MOUSE_WHEEL_UP = 2;
+inline constexpr uint8_t MOUSE_WHEEL_DOWN = 3;
+
+constexpr bool is_mouse_word(uint16_t word) { return (word & MOUSE_WORD_MASK) == MOUSE_WORD_BASE; }
+// row 0 to 24, column 0 to 79, action one of MOUSE_*.
+constexpr uint16_t mouse_word(uint8_t action, uint8_t row, uint8_t column) {
+    return static_cast<uint16_t>(MOUSE_WORD_BASE | (action & 3u) << 11 | (row * unsigned{MOUSE_COLUMNS} + column));
+}
+constexpr uint8_t mouse_action(uint16_t word) { return static_cast<uint8_t>(word >> 11 & 3u); }
+constexpr uint8_t mouse_row(uint16_t word) { return static_cast<uint8_t>((word & 0x7FFu) / MOUSE_COLUMNS); }
+constexpr uint8_t mouse_column(uint16_t word) { return static_cast<uint8_t>((word & 0x7FFu) % MOUSE_COLUMNS); }
+static_assert(mouse_word(MOUSE_WHEEL_DOWN, MOUSE_ROWS - 1, MOUSE_COLUMNS - 1) <= 0xDFFF);
+static_assert(mouse_row(mouse_word(MOUSE_RIGHT_CLICK, 24, 79)) == 24);
+static_assert(mouse_column(mouse_word(MOUSE_RIGHT_CLICK, 24, 79)) == 79);
+
 // --- The layout --------------------------------------------------------------
 
 // One row per key: the word alone, with Shift, with Ctrl, with Alt; 0 where
@@ -241,6 +272,17 @@ inline constexpr KeyName key_other_names[] = {
     {KEY_PAD_8, "Keypad 8"}, {KEY_PAD_9, "Keypad 9"}, {KEY_PAD_DOT, "Keypad ."},
 };
 
+// The mouse words stay apart from every key.
+constexpr bool keys_clear_of_mouse_words() {
+    for (const KeyLayoutRow& row : key_layout)
+        for (uint16_t word : {row.normal, row.shift, row.ctrl, row.alt})
+            if (is_mouse_word(word)) return false;
+    for (const KeyName& other : key_other_names)
+        if (is_mouse_word(other.word)) return false;
+    return true;
+}
+static_assert(keys_clear_of_mouse_words());
+
 // --- Names -------------------------------------------------------------------
 
 // The word that types an ASCII character (20h to 7Eh): its key, shifted if
@@ -303,5 +345,5 @@ consteval uint16_t key_named(std::string_view name) {
 }
 
 // The name of a word, as key_from_name reads it; a word no key gives is
-// shown as "XXXXh".
+// shown as "XXXXh", a mouse word as "Left click 1,1" (row, column from 1).
 std::string key_name(uint16_t word);

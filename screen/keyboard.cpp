@@ -10,7 +10,7 @@ bool kbd_key_waiting() {
     return platform().keyboard_peek(&key);
 }
 
-bool kbd_poll_key(uint16_t* key) {
+bool kbd_poll_input(uint16_t* word) {
     if (!kbd_key_waiting()) {
         return false;
     }
@@ -18,22 +18,38 @@ bool kbd_poll_key(uint16_t* key) {
     if (taken == KEY_BREAK) {
         return false;  // taken all the same, so Ctrl+Break is swallowed
     }
-    *key = taken;
+    *word = taken;
     return true;
 }
 
-uint16_t kbd_get_key() {
-    uint16_t key = 0;
+bool kbd_poll_key(uint16_t* key) {
+    uint16_t word = 0;
+    if (!kbd_poll_input(&word) || is_mouse_word(word)) {
+        return false;  // a click where only keys count is swallowed too
+    }
+    *key = word;
+    return true;
+}
+
+namespace {
+
+uint16_t kbd_wait(bool (*poll)(uint16_t*)) {
+    uint16_t word = 0;
     for (;;) {
         // The PC spun on the poll; here that would burn a core while the user
         // thinks.  keyboard_idle parks us until a key is waiting (returning at
         // once for a key typed ahead), and is also where the terminal shows
         // what was drawn since the last wait.
         platform().keyboard_idle();
-        if (kbd_poll_key(&key)) {
-            return key;
+        if (poll(&word)) {
+            return word;
         }
     }
 }
+
+}  // namespace
+
+uint16_t kbd_get_key() { return kbd_wait(kbd_poll_key); }
+uint16_t kbd_get_input() { return kbd_wait(kbd_poll_input); }
 
 uint8_t kbd_shift_state() { return platform().keyboard_shift_state(); }

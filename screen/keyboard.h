@@ -8,9 +8,13 @@
 #include "platform/keys.h"
 
 // Used by the program.
-uint16_t kbd_get_key();             // waits for a key; never returns 0000h
-// Reached by the program only through kbd_get_key.
-bool kbd_poll_key(uint16_t* key);   // takes a key if one is waiting
+uint16_t kbd_get_key();             // waits for a key; never returns 0000h or a mouse word
+// Waits for a key or a mouse word (is_mouse_word), for the screens where the
+// mouse means something; the mouse and the keys keep their order.
+uint16_t kbd_get_input();
+// Reached by the program only through kbd_get_key and kbd_get_input.
+bool kbd_poll_key(uint16_t* key);   // takes a key if one is waiting; a mouse word is taken and dropped
+bool kbd_poll_input(uint16_t* word);  // takes a key or a mouse word if one is waiting
 bool kbd_key_waiting();
 
 // A further service the program never calls: the BIOS shift-state byte.

@@ -119,6 +119,48 @@ uint16_t find_final(const FinalKey (&table)[N], uint8_t final, int modifiers) {
     return 0;
 }
 
+// An SGR mouse report, ESC [ < button ; column ; row M (press) or m
+// (release), its body from the '<' to the byte before the final.  Only what
+// has a meaning here becomes a mouse word: a left or right click, told at
+// its release, and a wheel turn, told at its press, inside the 80 x 25
+// page; modifiers do not change it.  Anything else gives 0: dropped.
+uint16_t mouse_of_report(const uint8_t* body, std::size_t length, uint8_t final) {
+    long numbers[3] = {0, 0, 0};
+    std::size_t count = 0;
+    bool digits = false;
+    for (std::size_t i = 1; i < length; ++i) {  // body[0] is the '<'
+        uint8_t b = body[i];
+        if (b >= '0' && b <= '9') {
+            if (count >= 3) return 0;
+            if (numbers[count] < 100000) numbers[count] = numbers[count] * 10 + (b - '0');
+            digits = true;
+        } else if (b == ';' && digits) {
+            ++count;
+            digits = false;
+        } else {
+            return 0;  // a sub-parameter, an empty parameter, an intermediate
+        }
+    }
+    if (count != 2 || !digits) return 0;
+    constexpr long MODIFIER_BITS = 4 | 8 | 16;  // Shift, Meta, Ctrl
+    constexpr long MOTION = 32;
+    const long button = numbers[0];
+    const long column = numbers[1];
+    const long row = numbers[2];
+    if ((button & MOTION) != 0) return 0;
+    if (column < 1 || column > MOUSE_COLUMNS || row < 1 || row > MOUSE_ROWS) return 0;
+    const bool press = final == 'M';
+    uint8_t action = 0;
+    switch (button & ~MODIFIER_BITS) {
+    case 0: if (press) return 0; action = MOUSE_LEFT_CLICK; break;
+    case 2: if (press) return 0; action = MOUSE_RIGHT_CLICK; break;
+    case 64: if (!press) return 0; action = MOUSE_WHEEL_UP; break;
+    case 65: if (!press) return 0; action = MOUSE_WHEEL_DOWN; break;
+    default: return 0;  // the middle button, sideways wheels, extra buttons
+    }
+    return mouse_word(action, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+}
+
 enum Parse { INCOMPLETE = -1 };
 
 // Parses the body of CSI (after ESC [) or SS3 (after ESC O).  Returns the
@@ -158,6 +200,10 @@ int parse_sequence(const uint8_t* p, std::size_t n, bool ss3, uint16_t* key) {
         if (b >= 0x20 && b <= 0x2F && b != '$') continue;        // intermediates
         // Final byte.
         int used = static_cast<int>(i + 1);
+        if (!ss3 && p[0] == '<' && (b == 'M' || b == 'm')) {
+            *key = mouse_of_report(p, i, b);
+            return used;
+        }
         if (is_private) return used;  // a report, not a key
         int total = count + (digits || count > 0 ? 1 : 0);
         if (b == '~' || b == '$' || b == '^' || b == '@') {

@@ -13,6 +13,9 @@
 // key is dropped whole, up to its final byte; control strings (OSC, DCS, SOS,
 // PM, APC: a terminal's answers) are passed over up to their terminator, and
 // an X10 mouse report is taken whole, so none of their bytes act as keys.
+// An SGR mouse report (ESC [ < b ; x ; y M or m) becomes a mouse word
+// (platform/keys.h) in the queue beside the keys, in the order it came, or
+// nothing when it means nothing here.
 #pragma once
 
 #include <cstddef>

@@ -46,6 +46,11 @@ constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
 constexpr int EXIT_INTERRUPTED = 130;
 constexpr uint16_t KEY_CTRL_C = key_named("Ctrl+C");
 constexpr uint16_t KEY_CTRL_Z = key_named("Ctrl+Z");
+// Mouse reports: button presses and releases (1000, no motion), in the SGR
+// form (1006), which has no limit on the column and tells which button was
+// released.  On with the screens, off wherever the terminal is given back.
+constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
 
 // --- state shared with the signal handlers --------------------------------
 
@@ -462,7 +467,11 @@ private:
         cursor_shape_ = monochrome_terminal_ ? CURSOR_MONO_UNDERLINE : CURSOR_COLOUR_UNDERLINE;
         renderer_.set_caps(caps_);
 
-        std::string restore;
+        const char* mouse_setting = std::getenv("QVCONFIG_MOUSE");
+        const bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "off") != 0;
+        mouse_on_ = mouse ? MOUSE_ON : "";
+        const std::string mouse_off = mouse ? MOUSE_OFF : "";
+        std::string restore = mouse_off;
         TermRenderer::restore_sequence(caps_, restore);
         // With an alternate screen the user's own screen comes back as it
         // was.  Without one the shell that follows prompts on the last row,
@@ -472,7 +481,7 @@ private:
         if (restore.size() > sizeof restore_bytes || leave.size() > sizeof leave_bytes) {
             caps_.enter_screen.clear();
             caps_.leave_screen.clear();
-            restore.clear();
+            restore = mouse_off;
             TermRenderer::restore_sequence(caps_, restore);
             leave = "\x1b[25;1H" + restore;
         }
@@ -596,6 +605,7 @@ private:
         update_size();
         if (!screen_entered_) {
             out += caps_.enter_screen;
+            out += mouse_on_;  // again after a stop, which turned it off
             screen_entered_ = true;
             clear_pending_ = true;
         }
@@ -672,6 +682,7 @@ private:
     bool screen_entered_ = false;
     uint8_t last_frame_[TEXT_BUFFER_BYTES] = {};  // the page as last shown
     TermCaps caps_;
+    std::string mouse_on_;  // empty when QVCONFIG_MOUSE=off
     TermRenderer renderer_;
     KeyDecoder keys_;
     sigset_t wait_mask_{};  // the signal mask inside the key wait

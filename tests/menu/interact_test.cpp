@@ -28,6 +28,11 @@ std::ostream& operator<<(std::ostream& out, const KeyCase& c) {
     return out << c.menu << " from item " << int(c.start) << ", " << c.what;
 }
 
+// A left click on a cell, rows and columns from 1.
+constexpr uint16_t left_click(uint8_t row, uint8_t column) {
+    return mouse_word(MOUSE_LEFT_CLICK, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+}
+
 const KeyCase KEY_CASES[] = {
     // MAIN: items 2-6 in one column, item 1 a fixed key-hint line.
     {"MAIN", 2, KEY_UP, "Up with nothing above walks down to the end", false, 0, 6, {2, 6}},
@@ -95,6 +100,30 @@ const KeyCase KEY_CASES[] = {
     {"SAVE", 2, key_named("s"), "the question's hot key chooses nothing", false, 0, 2, {}},
     {"QUIT", 3, key_named("Y"), "Y", true, 0xFF01, 2, {3, 2}},
     {"RESTORE", 3, KEY_ENTER, "Enter on No", true, 0xFF02, 3, {}},
+    // The mouse: a left click on a candidate is the moves there and Enter,
+    // the wheel is Up and Down; anything else does nothing.
+    {"MAIN", 2, left_click(13, 40), "a click on Restore chooses it", true, 0xFF03, 4, {2, 4}},
+    {"MAIN", 3, left_click(11, 24), "a click on the current item chooses it", true, 0xFF02, 3, {}},
+    {"MAIN", 2, left_click(17, 23), "a click on an item's lead cell", true, 0xFF04, 6, {2, 6}},
+    {"MAIN", 2, left_click(17, 61), "a click on an item's last cell", true, 0xFF04, 6, {2, 6}},
+    {"MAIN", 2, left_click(17, 62), "a click just right of an item does nothing", false, 0, 2, {}},
+    {"MAIN", 2, left_click(17, 22), "a click just left of an item does nothing", false, 0, 2, {}},
+    {"MAIN", 2, left_click(12, 40), "a click between two items does nothing", false, 0, 2, {}},
+    {"MAIN", 2, left_click(25, 10), "a click on the key-hint line does nothing", false, 0, 2, {}},
+    {"MAIN", 2, left_click(2, 2), "a click on the frame does nothing", false, 0, 2, {}},
+    {"MAIN", 2, mouse_word(MOUSE_RIGHT_CLICK, 12, 39), "a right click on an item does nothing", false, 0, 2, {}},
+    {"MAIN", 2, mouse_word(MOUSE_WHEEL_DOWN, 0, 0), "the wheel down is Down", false, 0, 3, {2, 3}},
+    {"MAIN", 4, mouse_word(MOUSE_WHEEL_UP, 12, 39), "the wheel up is Up", false, 0, 3, {4, 3}},
+    {"MAIN", 2, mouse_word(MOUSE_WHEEL_UP, 8, 30), "the wheel up on the first item wraps", false, 0, 6, {2, 6}},
+    {"MAIN", 6, mouse_word(MOUSE_WHEEL_DOWN, 8, 30), "the wheel down on the last item wraps", false, 0, 2, {6, 2}},
+    {"MAIN", 2, mouse_word(MOUSE_LEFT_CLICK, 0, 0x1B), "a click is never taken for Esc", false, 0, 2, {}},
+    {"CONFIG", 1, left_click(21, 10), "a click on Return to Main Menu", true, 0xFF10, 17, {1, 17}},
+    {"CONFIG", 1, left_click(21, 23), "a click past the end of Return to Main Menu", false, 0, 1, {}},
+    {"CONFIG", 1, left_click(17, 70), "a click on Sort Order", true, 0xFF0E, 14, {1, 14}},
+    {"SAVE", 2, left_click(22, 48), "a click on No", true, 0xFF02, 3, {2, 3}},
+    {"SAVE", 3, left_click(22, 34), "a click on Yes", true, 0xFF01, 2, {3, 2}},
+    {"SAVE", 2, left_click(20, 30), "a click on the question does nothing", false, 0, 2, {}},
+    {"SAVE", 2, mouse_word(MOUSE_WHEEL_DOWN, 21, 33), "the wheel in a row of buttons redraws only", false, 0, 2, {2}},
 };
 
 class MenuKeys : public MenuScreenTest, public ::testing::WithParamInterface<KeyCase> {};

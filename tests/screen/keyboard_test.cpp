@@ -50,4 +50,22 @@ TEST_F(KeyboardTest, WaitParksInThePlatform) {
     EXPECT_THROW(kbd_get_key(), HeadlessKeysExhausted);
 }
 
+// Catches a click typed into a key-only wait, or clicks and keys reordered
+// for the screens that take both.
+TEST_F(KeyboardTest, MouseWordsOnlyWhereAskedForInOrder) {
+    const uint16_t click = mouse_word(MOUSE_LEFT_CLICK, 4, 9);
+    const uint16_t wheel = mouse_word(MOUSE_WHEEL_DOWN, 0, 0x41);  // low byte 'A'
+    machine.push_keys({click, key_named("a"), wheel, KEY_BREAK, KEY_ENTER});
+    EXPECT_EQ(kbd_get_input(), click);
+    EXPECT_EQ(kbd_get_input(), key_named("a"));
+    EXPECT_EQ(kbd_get_key(), KEY_ENTER);  // the wheel and the break word passed over
+    EXPECT_EQ(machine.keys_left(), 0u);
+
+    uint16_t key = 0;
+    machine.push_keys({click, KEY_UP});
+    EXPECT_FALSE(kbd_poll_key(&key));  // taken, and dropped
+    EXPECT_TRUE(kbd_poll_key(&key));
+    EXPECT_EQ(key, KEY_UP);
+}
+
 }  // namespace

@@ -183,6 +183,38 @@ const KeyCase key_cases[] = {
     {"foreign", "\x1bXsos\x1b\\", {}},                                     // SOS
     {"foreign", "\x1b]0;title\x1b[A", {KEY_UP}},             // a string cut short by a key
     {"foreign", "\x1b[M Q!" "q", {key_named("q")}},           // X10 mouse report at column 49
+    // SGR mouse reports: ESC [ < button ; column ; row, M pressed, m released.
+    // A click is told at its release, a wheel turn at its press.
+    {"mouse", "\x1b[<0;1;1m", {mouse_word(MOUSE_LEFT_CLICK, 0, 0)}},
+    {"mouse", "\x1b[<0;80;25m", {mouse_word(MOUSE_LEFT_CLICK, 24, 79)}},
+    {"mouse", "\x1b[<2;35;22m", {mouse_word(MOUSE_RIGHT_CLICK, 21, 34)}},
+    {"mouse", "\x1b[<64;10;5M", {mouse_word(MOUSE_WHEEL_UP, 4, 9)}},
+    {"mouse", "\x1b[<65;10;5M", {mouse_word(MOUSE_WHEEL_DOWN, 4, 9)}},
+    {"mouse", "\x1b[<16;3;4m", {mouse_word(MOUSE_LEFT_CLICK, 3, 2)}},         // Ctrl held: the same click
+    {"mouse", "\x1b[<0;3;4M\x1b[<0;3;4m", {mouse_word(MOUSE_LEFT_CLICK, 3, 2)}},  // press, release: one click
+    {"mouse", "a\x1b[<0;3;4mb", {key_named("a"), mouse_word(MOUSE_LEFT_CLICK, 3, 2), key_named("b")}},
+    {"mouse", "\x1b[<0;3;4M", {}},                    // a press alone
+    {"mouse", "\x1b[<64;3;4m", {}},                   // a wheel's release
+    {"mouse", "\x1b[<1;3;4m", {}},                    // the middle button
+    {"mouse", "\x1b[<66;3;4M", {}},                   // a sideways wheel
+    {"mouse", "\x1b[<128;3;4m", {}},                  // an extra button
+    {"mouse", "\x1b[<32;3;4M", {}},                   // a drag
+    {"mouse", "\x1b[<35;3;4M", {}},                   // a move with no button
+    {"mouse", "\x1b[<0;81;1m", {}},                   // right of the page
+    {"mouse", "\x1b[<0;1;26m", {}},                   // below it
+    {"mouse", "\x1b[<0;0;1m", {}},                    // column 0 is no column
+    {"mouse", "\x1b[<0;1;0m", {}},
+    {"mouse", "\x1b[<0;99999999999;5m", {}},          // a number past any screen
+    {"mouse", "\x1b[<0;5m", {}},                      // a parameter short
+    {"mouse", "\x1b[<0;5;5;5m", {}},                  // one too many
+    {"mouse", "\x1b[<;5;5m", {}},                     // an empty one
+    {"mouse", "\x1b[<0:1;5;5m", {}},                  // a sub-parameter
+    {"mouse", "\x1b[<0;5;5 m", {}},                   // an intermediate byte
+    {"mouse", "\x1b[<<0;5;5m", {}},
+    {"mouse", "\x1b[0;5;5M", {}},                     // the urxvt form, never asked for
+    {"mouse", "\x1b[<0;5;5", {}},                     // cut short, given up after the Esc wait
+    {"mouse", "\x1b[<0;5\x1b[A", {KEY_UP}},           // cut short by a key
+    {"mouse", "\x1b[<0;5;5q", {}},                    // another final: some report, no click
 };
 
 // Catches a wrong or missing key word for a sequence a terminal sends.

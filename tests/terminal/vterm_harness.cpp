@@ -110,6 +110,7 @@ int VtSession::on_settermprop(int prop, void* value, void* user) {
     auto* v = static_cast<VTermValue*>(value);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = v->boolean != 0;
     if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = v->number;
+    if (prop == VTERM_PROP_MOUSE) self->mouse_mode_ = v->number;
     return 1;
 }
 
@@ -130,8 +131,9 @@ bool VtSession::start(const VtOptions& options) {
         [](const char* bytes, size_t length, void* user) {
             auto* self = static_cast<VtSession*>(user);
             if (self->master_ >= 0) {
-                ssize_t ignored = write(self->master_, bytes, length);
-                (void)ignored;
+                ssize_t written = write(self->master_, bytes, length);
+                // A mouse report counts as sent, so that wait_idle waits for it to be read.
+                if (self->counting_output_ && written > 0) self->sent_ += static_cast<std::size_t>(written);
             }
         },
         this);
@@ -242,6 +244,13 @@ bool VtSession::pump(int timeout_ms) {
     }
     vterm_screen_flush_damage(impl_->screen);
     return got_any;
+}
+
+void VtSession::mouse_button(int row, int column, int button, bool pressed) {
+    counting_output_ = true;
+    vterm_mouse_move(impl_->vt, row, column, VTERM_MOD_NONE);
+    vterm_mouse_button(impl_->vt, button, pressed, VTERM_MOD_NONE);
+    counting_output_ = false;
 }
 
 void VtSession::send(const std::string& bytes) {

@@ -51,6 +51,13 @@ public:
     pid_t pid() const { return pid_; }
 
     void send(const std::string& bytes);
+    // A mouse button (1 left, 2 middle, 3 right, 4 and 5 the wheel) pressed
+    // or released on a cell, 0-based: the emulator sends what the program's
+    // mouse modes ask for, nothing when they are off.
+    void mouse_button(int row, int column, int button, bool pressed);
+    // The mouse tracking the program has switched on: VTERM_PROP_MOUSE_*,
+    // 0 (none) at start and after the program turned it off.
+    int mouse_mode() const { return mouse_mode_; }
     // Waits until the text appears anywhere on the screen (UTF-8).
     bool wait_for_text(const std::string& text, int timeout_ms = 5000);
     // Waits until the program sits in its key wait with nothing pending: it
@@ -107,6 +114,8 @@ private:
     termios initial_{};
     bool cursor_visible_ = true;
     int cursor_shape_ = 1;
+    int mouse_mode_ = 0;
+    bool counting_output_ = false;  // emulator output sent on the user's behalf
 };
 
 // Equal tty modes: flags and control characters.
