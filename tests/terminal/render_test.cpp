@@ -365,7 +365,10 @@ namespace {
 
 // Every PC colour once as a foreground (on black) and once as a background
 // (under a white glyph), row 0 and row 1.
-std::string frame_of_every_colour(const TermCaps& caps) {
+std::string frame_of_every_colour(Palette palette) {
+    TermCaps caps;
+    caps.palette = palette;
+    caps.colours = 16;
     uint8_t cells[TERM_CELLS * 2];
     for (int i = 0; i < TERM_CELLS; ++i) {
         cells[2 * i] = ' ';
@@ -397,11 +400,8 @@ uint32_t rgb_of(const VTermColor& colour) {
 // colour (brown as olive, black as the theme's default), or intensity sent
 // as bold there.
 TEST(TermPalette, DirectColourSendsThePcValues) {
-    TermCaps caps;
-    caps.palette = Palette::DIRECT;
-    caps.colours = 16;
     Emulator vt;
-    vt.feed(frame_of_every_colour(caps));
+    vt.feed(frame_of_every_colour(Palette::DIRECT));
     for (int colour = 0; colour < 16; ++colour) {
         VTermScreenCell fg = vt.cell(0, colour);
         ASSERT_TRUE(VTERM_COLOR_IS_RGB(&fg.fg)) << colour;
@@ -444,11 +444,8 @@ TEST(TermPalette, TwoHundredFiftySixColoursSendTheNearestEntries) {
                 << "colour " << colour << ": entry " << n << " is nearer than " << chosen;
     }
 
-    TermCaps caps;
-    caps.palette = Palette::CUBE256;
-    caps.colours = 16;
     Emulator vt;
-    vt.feed(frame_of_every_colour(caps));
+    vt.feed(frame_of_every_colour(Palette::CUBE256));
     for (int colour = 0; colour < 16; ++colour) {
         VTermScreenCell fg = vt.cell(0, colour);
         ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&fg.fg)) << colour;
