@@ -62,6 +62,10 @@ struct Cell {
 
 using Screen = std::vector<Cell>;
 
+const Cell& at(const Screen& s, int row, int column) {
+    return s[static_cast<std::size_t>(row * COLUMNS + column)];
+}
+
 int colour_of(int index, int rgb) { return rgb >= 0 ? 0x1000000 | rgb : index; }
 
 Pen pen_of(const VtCell& c) {
@@ -137,7 +141,7 @@ std::size_t sgr_reset_cost(const Pen& to) {
     if (to.fg != -1) params += colour_code_length(to.fg, true), ++codes;
     if (to.bg != -1) params += colour_code_length(to.bg, false), ++codes;
     if (codes == 0) return 3;  // CSI m
-    return 3 + 1 + params + (codes - 1);  // CSI ; p ; p m: the empty first parameter is the reset
+    return 3 + 1 + params + static_cast<std::size_t>(codes - 1);  // CSI ; p ; p m: the empty first parameter is the reset
 }
 
 std::size_t pen_change(const Pen& from, const Pen& to) {
@@ -187,14 +191,14 @@ Bound lower_bound(const Screen& before, const Screen& after, Pen pen, int cursor
     for (int r = 0; r < ROWS; ++r) {
         int c = 0;
         while (c < COLUMNS) {
-            if (same_look(before[r * COLUMNS + c], after[r * COLUMNS + c])) {
+            if (same_look(at(before, r, c), at(after, r, c))) {
                 ++c;
                 continue;
             }
             ++b.runs;
             b.bytes += move_cost(known, cursor_row, cursor_column, r, c);
-            while (c < COLUMNS && !same_look(before[r * COLUMNS + c], after[r * COLUMNS + c])) {
-                const Cell& want = after[r * COLUMNS + c];
+            while (c < COLUMNS && !same_look(at(before, r, c), at(after, r, c))) {
+                const Cell& want = at(after, r, c);
                 Pen target = pen_for(want, pen);
                 b.bytes += pen_change(pen, target);
                 pen = target;
@@ -231,7 +235,7 @@ std::size_t tight_move_cost(bool known, int row, int column, int to_row, int to_
             // Re-send the glyphs in between when they are in the pen in force.
             std::size_t resend = 0;
             for (int k = column; k < to_column; ++k) {
-                const Cell& there = after[to_row * COLUMNS + k];
+                const Cell& there = at(after, to_row, k);
                 if (pen_for(there, pen) != pen) {
                     resend = SIZE_MAX;
                     break;
@@ -241,7 +245,7 @@ std::size_t tight_move_cost(bool known, int row, int column, int to_row, int to_
             horizontal = std::min(horizontal, resend);
         }
     } else if (to_column < column) {
-        horizontal = std::min<std::size_t>(column - to_column, csi_length(column - to_column));
+        horizontal = std::min(static_cast<std::size_t>(column - to_column), csi_length(column - to_column));
         horizontal = std::min(horizontal, 1 + (to_column == 0 ? 0 : csi_length(to_column)));  // CR
     }
     return std::min(best, vertical + horizontal);
@@ -252,7 +256,7 @@ Bound tight_bound(const Screen& before, const Screen& after, Pen pen, int cursor
     Bound b;
     bool known = true;
     auto changed = [&](int r, int c) {
-        return !same_look(before[r * COLUMNS + c], after[r * COLUMNS + c]);
+        return !same_look(at(before, r, c), at(after, r, c));
     };
     for (int r = 0; r < ROWS; ++r) {
         int c = 0;
@@ -268,10 +272,10 @@ Bound tight_bound(const Screen& before, const Screen& after, Pen pen, int cursor
             known = true;
             // Stretches of one look within the run of changed cells.
             while (c < COLUMNS && changed(r, c)) {
-                const Cell& want = after[r * COLUMNS + c];
+                const Cell& want = at(after, r, c);
                 int n = 1;
                 while (c + n < COLUMNS && changed(r, c + n) &&
-                       same_look(after[r * COLUMNS + c + n], want))
+                       same_look(at(after, r, c + n), want))
                     ++n;
                 bool run_goes_on = c + n < COLUMNS && changed(r, c + n);
                 Pen target = pen_for(want, pen);
@@ -351,7 +355,8 @@ VtUsage usage_of(const VtSession& s) {
 void trace(const char* what, const std::string& bytes) {
     if (std::getenv("QVBENCH_TRACE") == nullptr) return;
     std::string shown;
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        auto c = static_cast<unsigned char>(byte);
         if (c == 0x1B) shown += "\\e";
         else if (c < 0x20 || c == 0x7F) shown += {'^', static_cast<char>(c ^ 0x40)};
         else shown += static_cast<char>(c);
