@@ -23,11 +23,7 @@ extern "C" {
 
 namespace {
 
-int64_t now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+int64_t now_ms() { return vt_now_ns() / 1000000; }
 
 // What /proc tells of a process: whether it is blocked in poll() without a
 // deadline, and how many bytes it has read and written through read/write.
@@ -546,24 +542,20 @@ VtCell VtSession::cell(int row, int column) const {
 
 VtCell VtSession::pen() const {
     VTermState* state = vterm_obtain_state(impl_->vt);
-    VTermValue v{};
+    auto attribute = [state](VTermAttr which) {
+        VTermValue v{};
+        vterm_state_get_penattr(state, which, &v);
+        return v;
+    };
     VtCell pen;
-    vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v);
-    pen.bold = v.boolean != 0;
-    vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v);
-    pen.underline = v.number != 0;
-    vterm_state_get_penattr(state, VTERM_ATTR_ITALIC, &v);
-    pen.italic = v.boolean != 0;
-    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v);
-    pen.blink = v.boolean != 0;
-    vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &v);
-    pen.reverse = v.boolean != 0;
-    vterm_state_get_penattr(state, VTERM_ATTR_STRIKE, &v);
-    pen.strike = v.boolean != 0;
-    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
-    set_colour(v.color, true, &pen.foreground, &pen.foreground_rgb);
-    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
-    set_colour(v.color, false, &pen.background, &pen.background_rgb);
+    pen.bold = attribute(VTERM_ATTR_BOLD).boolean != 0;
+    pen.underline = attribute(VTERM_ATTR_UNDERLINE).number != 0;
+    pen.italic = attribute(VTERM_ATTR_ITALIC).boolean != 0;
+    pen.blink = attribute(VTERM_ATTR_BLINK).boolean != 0;
+    pen.reverse = attribute(VTERM_ATTR_REVERSE).boolean != 0;
+    pen.strike = attribute(VTERM_ATTR_STRIKE).boolean != 0;
+    set_colour(attribute(VTERM_ATTR_FOREGROUND).color, true, &pen.foreground, &pen.foreground_rgb);
+    set_colour(attribute(VTERM_ATTR_BACKGROUND).color, false, &pen.background, &pen.background_rgb);
     return pen;
 }
 
