@@ -5,39 +5,28 @@
 //   qvbench <qvconfig> <mksample> [repetitions]
 //
 // Every figure comes from the outside: bytes are what the pty carried, times
-// are taken when the bytes arrived, CPU and memory are read from /proc.  The
+// are taken when the bytes arrived, CPU and memory are read from /proc, all by
+// the terminal tests' harness (tests/terminal/vterm_harness.h).  Unlike the
+// tests it waits for quiet, since it times the last byte of a frame.  The
 // lower bound for a highlight move is computed from the emulator's screen
 // before and after the move, so it does not trust the renderer's own idea of
 // what changed.
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <vterm.h>
-}
-
-#include "platform/cp437.h"
+#include "tests/terminal/vterm_harness.h"
 
 namespace {
 
@@ -46,12 +35,6 @@ constexpr int COLUMNS = 80;
 // Long enough that a program still drawing would have written again; the
 // times reported are those of the last byte, not of the end of the wait.
 constexpr int QUIET_MS = 250;
-
-int64_t now_ns() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 double ms(int64_t ns) { return static_cast<double>(ns) / 1e6; }
 
@@ -79,10 +62,23 @@ struct Cell {
 
 using Screen = std::vector<Cell>;
 
-int colour_of(const VTermColor& c, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-    return 0x1000000 | (c.rgb.red << 16) | (c.rgb.green << 8) | c.rgb.blue;
+const Cell& at(const Screen& s, int row, int column) {
+    return s[static_cast<std::size_t>(row * COLUMNS + column)];
+}
+
+int colour_of(int index, int rgb) { return rgb >= 0 ? 0x1000000 | rgb : index; }
+
+Pen pen_of(const VtCell& c) {
+    Pen p;
+    p.fg = colour_of(c.foreground, c.foreground_rgb);
+    p.bg = colour_of(c.background, c.background_rgb);
+    p.bold = c.bold;
+    p.underline = c.underline;
+    p.italic = c.italic;
+    p.blink = c.blink;
+    p.reverse = c.reverse;
+    p.strike = c.strike;
+    return p;
 }
 
 // A blank without underline, reverse or strike-through shows only its
@@ -98,11 +94,6 @@ bool same_look(const Cell& a, const Cell& b) {
 }
 
 std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
-void append_utf8(std::string& out, char32_t c) {
-    char bytes[4];
-    out.append(bytes, utf8_encode(c, bytes));
-}
 
 std::size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
@@ -150,7 +141,7 @@ std::size_t sgr_reset_cost(const Pen& to) {
     if (to.fg != -1) params += colour_code_length(to.fg, true), ++codes;
     if (to.bg != -1) params += colour_code_length(to.bg, false), ++codes;
     if (codes == 0) return 3;  // CSI m
-    return 3 + 1 + params + (codes - 1);  // CSI ; p ; p m: the empty first parameter is the reset
+    return 3 + 1 + params + static_cast<std::size_t>(codes - 1);  // CSI ; p ; p m: the empty first parameter is the reset
 }
 
 std::size_t pen_change(const Pen& from, const Pen& to) {
@@ -200,14 +191,14 @@ Bound lower_bound(const Screen& before, const Screen& after, Pen pen, int cursor
     for (int r = 0; r < ROWS; ++r) {
         int c = 0;
         while (c < COLUMNS) {
-            if (same_look(before[r * COLUMNS + c], after[r * COLUMNS + c])) {
+            if (same_look(at(before, r, c), at(after, r, c))) {
                 ++c;
                 continue;
             }
             ++b.runs;
             b.bytes += move_cost(known, cursor_row, cursor_column, r, c);
-            while (c < COLUMNS && !same_look(before[r * COLUMNS + c], after[r * COLUMNS + c])) {
-                const Cell& want = after[r * COLUMNS + c];
+            while (c < COLUMNS && !same_look(at(before, r, c), at(after, r, c))) {
+                const Cell& want = at(after, r, c);
                 Pen target = pen_for(want, pen);
                 b.bytes += pen_change(pen, target);
                 pen = target;
@@ -244,7 +235,7 @@ std::size_t tight_move_cost(bool known, int row, int column, int to_row, int to_
             // Re-send the glyphs in between when they are in the pen in force.
             std::size_t resend = 0;
             for (int k = column; k < to_column; ++k) {
-                const Cell& there = after[to_row * COLUMNS + k];
+                const Cell& there = at(after, to_row, k);
                 if (pen_for(there, pen) != pen) {
                     resend = SIZE_MAX;
                     break;
@@ -254,7 +245,7 @@ std::size_t tight_move_cost(bool known, int row, int column, int to_row, int to_
             horizontal = std::min(horizontal, resend);
         }
     } else if (to_column < column) {
-        horizontal = std::min<std::size_t>(column - to_column, csi_length(column - to_column));
+        horizontal = std::min(static_cast<std::size_t>(column - to_column), csi_length(column - to_column));
         horizontal = std::min(horizontal, 1 + (to_column == 0 ? 0 : csi_length(to_column)));  // CR
     }
     return std::min(best, vertical + horizontal);
@@ -265,7 +256,7 @@ Bound tight_bound(const Screen& before, const Screen& after, Pen pen, int cursor
     Bound b;
     bool known = true;
     auto changed = [&](int r, int c) {
-        return !same_look(before[r * COLUMNS + c], after[r * COLUMNS + c]);
+        return !same_look(at(before, r, c), at(after, r, c));
     };
     for (int r = 0; r < ROWS; ++r) {
         int c = 0;
@@ -281,10 +272,10 @@ Bound tight_bound(const Screen& before, const Screen& after, Pen pen, int cursor
             known = true;
             // Stretches of one look within the run of changed cells.
             while (c < COLUMNS && changed(r, c)) {
-                const Cell& want = after[r * COLUMNS + c];
+                const Cell& want = at(after, r, c);
                 int n = 1;
                 while (c + n < COLUMNS && changed(r, c + n) &&
-                       same_look(after[r * COLUMNS + c + n], want))
+                       same_look(at(after, r, c + n), want))
                     ++n;
                 bool run_goes_on = c + n < COLUMNS && changed(r, c + n);
                 Pen target = pen_for(want, pen);
@@ -317,256 +308,60 @@ Bound tight_bound(const Screen& before, const Screen& after, Pen pen, int cursor
 
 // ---- a program in a pseudo-terminal, shown on libvterm --------------------------
 
-class Session {
-public:
-    Session() {
-        vt_ = vterm_new(ROWS, COLUMNS);
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(screen_, 1);
-        // Keys and the emulator's replies to queries go to the program.
-        vterm_output_set_callback(
-            vt_,
-            [](const char* bytes, size_t length, void* user) {
-                auto* self = static_cast<Session*>(user);
-                if (self->master_ >= 0) {
-                    ssize_t ignored = write(self->master_, bytes, length);
-                    (void)ignored;
-                }
-            },
-            this);
-    }
-    ~Session() {
-        stop();
-        if (master_ >= 0) close(master_);
-        vterm_free(vt_);
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+bool start(VtSession& s, const std::vector<std::string>& argv, const std::string& directory) {
+    VtOptions options;
+    options.program = argv[0];
+    options.arguments.assign(argv.begin() + 1, argv.end());
+    options.directory = directory;
+    options.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+    options.unset = {"NO_COLOR", "COLUMNS", "LINES", "ESCDELAY", "DIALOGRC"};
+    options.rows = ROWS;
+    options.columns = COLUMNS;
+    return s.start(options);
+}
 
-    bool start(const std::vector<std::string>& argv, const std::string& directory) {
-        termios modes{};
-        modes.c_iflag = ICRNL | IXON | IUTF8;
-        modes.c_oflag = OPOST | ONLCR;
-        modes.c_cflag = CS8 | CREAD;
-        modes.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN | ECHOCTL | ECHOKE;
-        const cc_t defaults[] = {3, 28, 127, 21, 4, 0, 1, 0, 17, 19, 26, 0, 18, 15, 23, 22};
-        for (std::size_t i = 0; i < sizeof defaults && i < NCCS; ++i) modes.c_cc[i] = defaults[i];
-        cfsetispeed(&modes, B38400);
-        cfsetospeed(&modes, B38400);
-        winsize size{};
-        size.ws_row = ROWS;
-        size.ws_col = COLUMNS;
+// Reads until the program has been quiet for quiet_ms.
+void settle(VtSession& s, int quiet_ms = QUIET_MS, int limit_ms = 10000) {
+    int64_t end = vt_now_ns() + int64_t{limit_ms} * 1000000;
+    while (vt_now_ns() < end)
+        if (!s.read_output(quiet_ms)) return;
+}
 
-        started_ns_ = now_ns();
-        pid_ = forkpty(&master_, nullptr, &modes, &size);
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            if (chdir(directory.c_str()) != 0) _exit(127);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            for (const char* name : {"NO_COLOR", "COLUMNS", "LINES", "ESCDELAY", "DIALOGRC"})
-                unsetenv(name);
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        return true;
-    }
+int64_t last_byte_ns(const VtSession& s) {
+    return s.bytes_written() == 0 ? 0 : s.arrival_ns(s.bytes_written() - 1);
+}
 
-    pid_t pid() const { return pid_; }
-    int64_t started_ns() const { return started_ns_; }
-    std::size_t bytes() const { return bytes_; }
-    const std::string& output() const { return output_; }
-    int64_t last_byte_ns() const { return last_byte_ns_; }
-
-    // Reads what comes within timeout_ms; false when nothing came.
-    bool pump(int timeout_ms) {
-        pollfd ready = {master_, POLLIN, 0};
-        if (poll(&ready, 1, timeout_ms) <= 0) return false;
-        bool got_any = false;
-        char buffer[8192];
-        for (;;) {
-            ssize_t got = read(master_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            last_byte_ns_ = now_ns();
-            bytes_ += static_cast<std::size_t>(got);
-            output_.append(buffer, static_cast<std::size_t>(got));
-            vterm_input_write(vt_, buffer, static_cast<std::size_t>(got));
-            got_any = true;
-        }
-        vterm_screen_flush_damage(screen_);
-        if (!got_any) ended_ = true;  // readable with nothing to read: hung up
-        return got_any;
-    }
-
-    // Reads until the program has been quiet for quiet_ms.
-    void settle(int quiet_ms = QUIET_MS, int limit_ms = 10000) {
-        int64_t end = now_ns() + int64_t{limit_ms} * 1000000;
-        while (now_ns() < end && !ended_)
-            if (!pump(quiet_ms)) return;
-    }
-
-    bool wait_text(const std::string& text, int timeout_ms = 5000) {
-        int64_t end = now_ns() + int64_t{timeout_ms} * 1000000;
-        while (!contains(text)) {
-            int64_t left = (end - now_ns()) / 1000000;
-            if (left <= 0 || ended_) return false;
-            pump(static_cast<int>(left));
-        }
-        return true;
-    }
-
-    void key(VTermKey k) {
-        vterm_keyboard_key(vt_, k, VTERM_MOD_NONE);
-    }
-    void send(const std::string& bytes) {
-        ssize_t ignored = write(master_, bytes.data(), bytes.size());
-        (void)ignored;
-    }
-
-    Cell cell(int row, int column) const {
-        VTermScreenCell raw{};
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &raw);
-        Cell c;
-        c.ch = raw.chars[0] == 0 ? U' ' : raw.chars[0];
-        c.pen.fg = colour_of(raw.fg, true);
-        c.pen.bg = colour_of(raw.bg, false);
-        c.pen.bold = raw.attrs.bold;
-        c.pen.underline = raw.attrs.underline != 0;
-        c.pen.italic = raw.attrs.italic;
-        c.pen.blink = raw.attrs.blink;
-        c.pen.reverse = raw.attrs.reverse;
-        c.pen.strike = raw.attrs.strike;
-        return c;
-    }
-    Screen screen() const {
-        Screen s;
-        s.reserve(ROWS * COLUMNS);
-        for (int r = 0; r < ROWS; ++r)
-            for (int c = 0; c < COLUMNS; ++c) s.push_back(cell(r, c));
-        return s;
-    }
-    std::string row_text(int row) const {
-        std::string text;
-        for (int c = 0; c < COLUMNS; ++c) append_utf8(text, cell(row, c).ch);
-        return text;
-    }
-    bool contains(const std::string& text) const {
-        for (int r = 0; r < ROWS; ++r)
-            if (row_text(r).find(text) != std::string::npos) return true;
-        return false;
-    }
-    // The terminal's pen and cursor now, where the next output starts.
-    Pen pen() const {
-        VTermState* state = vterm_obtain_state(vt_);
-        VTermValue v{};
-        Pen p;
-        vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v), p.bold = v.boolean;
-        vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v), p.underline = v.number != 0;
-        vterm_state_get_penattr(state, VTERM_ATTR_ITALIC, &v), p.italic = v.boolean;
-        vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v), p.blink = v.boolean;
-        vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &v), p.reverse = v.boolean;
-        vterm_state_get_penattr(state, VTERM_ATTR_STRIKE, &v), p.strike = v.boolean;
-        vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v), p.fg = colour_of(v.color, true);
-        vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v), p.bg = colour_of(v.color, false);
-        return p;
-    }
-    void cursor(int* row, int* column) const {
-        VTermPos pos{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-        *row = pos.row;
-        *column = pos.col;
-    }
-
-    // Waits for the end; true if it came within timeout_ms.
-    bool wait_exit(int timeout_ms, int64_t* ended_ns = nullptr) {
-        int64_t end = now_ns() + int64_t{timeout_ms} * 1000000;
-        while (!reaped_) {
-            int status = 0;
-            if (wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
-                reaped_ = true;
-                if (ended_ns != nullptr) *ended_ns = now_ns();
-                break;
-            }
-            if (now_ns() >= end) return false;
-            if (ended_) {
-                usleep(200);  // the pty is closed; the end is a moment away
-            } else {
-                pump(1);
-            }
-        }
-        return true;
-    }
-    void stop() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            int status = 0;
-            wait4(pid_, &status, 0, &usage_);
-            reaped_ = true;
+Screen screen_of(const VtSession& s) {
+    Screen screen;
+    screen.reserve(ROWS * COLUMNS);
+    for (int r = 0; r < ROWS; ++r) {
+        for (int c = 0; c < COLUMNS; ++c) {
+            VtCell cell = s.cell(r, c);
+            screen.push_back({cell.character, pen_of(cell)});
         }
     }
+    return screen;
+}
 
-private:
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    bool ended_ = false;
-    rusage usage_{};
-    int64_t started_ns_ = 0;
-    int64_t last_byte_ns_ = 0;
-    std::size_t bytes_ = 0;
-    std::string output_;
-};
+// CPU, wake-ups and memory of the program now; all 0 when it is gone.
+VtUsage usage_of(const VtSession& s) {
+    VtUsage usage;
+    if (!s.usage(&usage)) usage = VtUsage{};
+    return usage;
+}
 
 // With QVBENCH_TRACE set, what each move wrote goes to standard error, for
 // finding where bytes are spent.
 void trace(const char* what, const std::string& bytes) {
     if (std::getenv("QVBENCH_TRACE") == nullptr) return;
     std::string shown;
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        auto c = static_cast<unsigned char>(byte);
         if (c == 0x1B) shown += "\\e";
         else if (c < 0x20 || c == 0x7F) shown += {'^', static_cast<char>(c ^ 0x40)};
         else shown += static_cast<char>(c);
     }
     std::fprintf(stderr, "%s (%zu bytes): %s\n", what, bytes.size(), shown.c_str());
-}
-
-// ---- /proc ----------------------------------------------------------------------
-
-struct ProcSample {
-    long cpu_ticks = 0;        // user + system
-    long switches = 0;         // voluntary + involuntary context switches: wake-ups
-    long peak_kb = 0;          // VmHWM
-    long anon_kb = 0;          // RssAnon: memory of its own, not shared library pages
-};
-
-ProcSample sample_proc(pid_t pid) {
-    ProcSample s;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command name, which may hold spaces: from the last ')'.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::vector<std::string> f;
-    for (std::string x; fields >> x;) f.push_back(x);
-    if (f.size() > 12) s.cpu_ticks = std::stol(f[11]) + std::stol(f[12]);  // utime, stime
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    while (std::getline(status, line)) {
-        long value = 0;
-        if (std::sscanf(line.c_str(), "VmHWM: %ld", &value) == 1) s.peak_kb = value;
-        if (std::sscanf(line.c_str(), "RssAnon: %ld", &value) == 1) s.anon_kb = value;
-        if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &value) == 1) s.switches += value;
-        if (std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &value) == 1)
-            s.switches += value;
-    }
-    return s;
 }
 
 // ---- the measurements -------------------------------------------------------------
@@ -591,38 +386,36 @@ struct RunFigures {
 };
 
 // Presses Down `moves` times, each after the screen settled.
-MoveFigures measure_moves(Session& s, int moves) {
+MoveFigures measure_moves(VtSession& s, int moves) {
     MoveFigures m;
     for (int i = 0; i < moves; ++i) {
-        Screen before = s.screen();
-        Pen pen = s.pen();
-        int row = 0, column = 0;
-        s.cursor(&row, &column);
-        std::size_t start = s.bytes();
-        s.key(VTERM_KEY_DOWN);
-        s.settle();
-        m.bytes.push_back(s.bytes() - start);
+        Screen before = screen_of(s);
+        Pen pen = pen_of(s.pen());
+        int row = s.cursor_row(), column = s.cursor_column();
+        std::size_t start = s.bytes_written();
+        s.send_key(VtKey::down);
+        settle(s);
+        m.bytes.push_back(s.bytes_written() - start);
         trace("move", s.output().substr(start));
-        Screen after = s.screen();
+        Screen after = screen_of(s);
         m.bound.push_back(lower_bound(before, after, pen, row, column).bytes);
         m.tight.push_back(tight_bound(before, after, pen, row, column).bytes);
     }
     return m;
 }
 
-void measure_idle(Session& s, RunFigures* f, int seconds) {
-    s.settle();
-    ProcSample a = sample_proc(s.pid());
-    std::size_t start = s.bytes();
-    int64_t t0 = now_ns();
+void measure_idle(VtSession& s, RunFigures* f, int seconds) {
+    settle(s);
+    VtUsage a = usage_of(s);
+    std::size_t start = s.bytes_written();
+    int64_t t0 = vt_now_ns();
     int64_t end = t0 + int64_t{seconds} * 1000000000;
-    while (now_ns() < end) s.pump(static_cast<int>((end - now_ns()) / 1000000) + 1);
-    ProcSample b = sample_proc(s.pid());
-    f->idle_seconds = ms(now_ns() - t0) / 1000;
-    f->idle_cpu_ms = static_cast<double>(b.cpu_ticks - a.cpu_ticks) * 1000.0 /
-                     static_cast<double>(sysconf(_SC_CLK_TCK));
+    while (vt_now_ns() < end) s.read_output(static_cast<int>((end - vt_now_ns()) / 1000000) + 1);
+    VtUsage b = usage_of(s);
+    f->idle_seconds = ms(vt_now_ns() - t0) / 1000;
+    f->idle_cpu_ms = b.cpu_ms - a.cpu_ms;
     f->idle_switches = b.switches - a.switches;
-    f->idle_bytes = s.bytes() - start;
+    f->idle_bytes = s.bytes_written() - start;
 }
 
 struct Target {
@@ -642,46 +435,39 @@ std::string trim(std::string s) {
     return end == std::string::npos ? std::string() : s.substr(start, end - start + 1);
 }
 
-// Pure ASCII stays as is; the frame's box characters do not occur in the texts.
-std::string cells_text(const Session& s, int row, int first, int last) {
-    std::string t;
-    for (int c = first; c <= last; ++c) append_utf8(t, s.cell(row, c).ch);
-    return t;
-}
-
 bool run_qvconfig(const Target& t, int idle_seconds, RunFigures* f, ConfigTexts* texts) {
-    Session s;
-    if (!s.start({t.qvconfig}, t.directory)) return false;
-    s.settle();
-    if (!s.contains("Modify Quorvane Configuration Items")) {
+    VtSession s;
+    if (!start(s, {t.qvconfig}, t.directory)) return false;
+    settle(s);
+    if (!s.screen_contains("Modify Quorvane Configuration Items")) {
         std::fprintf(stderr, "qvbench: qvconfig did not show its main menu\n");
         return false;
     }
-    f->first_frame_bytes = s.bytes();
-    f->first_frame_ms = ms(s.last_byte_ns() - s.started_ns());
+    f->first_frame_bytes = s.bytes_written();
+    f->first_frame_ms = ms(last_byte_ns(s) - s.started_ns());
 
     measure_idle(s, f, idle_seconds);
     f->main_moves = measure_moves(s, 4);  // from the first item to the last
 
     // Back to the first item, then into CONFIG.
-    for (int i = 0; i < 4; ++i) s.key(VTERM_KEY_UP);
-    s.settle();
-    s.key(VTERM_KEY_ENTER);
-    if (!s.wait_text("Return to Main Menu")) return false;
-    s.settle();
+    for (int i = 0; i < 4; ++i) s.send_key(VtKey::up);
+    settle(s);
+    s.send_key(VtKey::enter);
+    if (!s.wait_for_text("Return to Main Menu")) return false;
+    settle(s);
     // Item texts: rows 3 to 18 and 20, columns 2 to 77 (0-based 1 to 76); the
     // help line is the last row above the key line.
     auto help_row = [&]() {
         for (int r = ROWS - 1; r >= 18; --r) {
-            std::string text = trim(cells_text(s, r, 1, COLUMNS - 2));
+            std::string text = trim(s.row_text(r, 1, COLUMNS - 2));
             if (text.rfind("Select ", 0) == 0 || text.rfind("Set ", 0) == 0 ||
                 text.rfind("Fix ", 0) == 0 || text.rfind("Return ", 0) == 0)
                 return text;
         }
         return std::string();
     };
-    for (int r = 2; r <= 17; ++r) texts->items.push_back(trim(cells_text(s, r, 1, 76)));
-    texts->items.push_back(trim(cells_text(s, 19, 1, 76)));
+    for (int r = 2; r <= 17; ++r) texts->items.push_back(trim(s.row_text(r, 1, 76)));
+    texts->items.push_back(trim(s.row_text(19, 1, 76)));
     texts->help.push_back(help_row());
     MoveFigures moves;
     for (int i = 0; i < 16; ++i) {
@@ -695,22 +481,23 @@ bool run_qvconfig(const Target& t, int idle_seconds, RunFigures* f, ConfigTexts*
 
     // A lone Esc in CONFIG: back to MAIN, timed to its last byte.
     for (int i = 0; i < 10; ++i) {
-        int64_t sent = now_ns();
-        s.key(VTERM_KEY_ESCAPE);
-        if (!s.wait_text("Restore Default Configuration", 3000)) return false;
-        s.settle();
-        f->esc_ms.push_back(ms(s.last_byte_ns() - sent));
-        s.key(VTERM_KEY_ENTER);
-        if (!s.wait_text("Return to Main Menu", 3000)) return false;
-        s.settle();
+        int64_t sent = vt_now_ns();
+        s.send_key(VtKey::escape);
+        if (!s.wait_for_text("Restore Default Configuration", 3000)) return false;
+        settle(s);
+        f->esc_ms.push_back(ms(last_byte_ns(s) - sent));
+        s.send_key(VtKey::enter);
+        if (!s.wait_for_text("Return to Main Menu", 3000)) return false;
+        settle(s);
     }
-    ProcSample end = sample_proc(s.pid());
-    f->peak_kb = end.peak_kb;
-    f->anon_kb = end.anon_kb;
-    s.key(VTERM_KEY_ESCAPE);  // to MAIN
-    s.settle();
-    s.key(VTERM_KEY_ESCAPE);  // nothing changed: quits without asking
-    return s.wait_exit(3000);
+    VtUsage last = usage_of(s);
+    f->peak_kb = last.peak_kb;
+    f->anon_kb = last.anon_kb;
+    s.send_key(VtKey::escape);  // to MAIN
+    settle(s);
+    s.send_key(VtKey::escape);  // nothing changed: quits without asking
+    int status = 0;
+    return s.wait_exit(&status, 3000);
 }
 
 std::vector<std::string> dialog_main_args() {
@@ -737,21 +524,22 @@ std::vector<std::string> dialog_config_args(const ConfigTexts& texts) {
 
 bool run_dialog(const std::vector<std::string>& args, const Target& t, int moves, int idle_seconds,
                 RunFigures* f, MoveFigures* into, double* esc_exit_ms) {
-    Session s;
-    if (!s.start(args, t.directory)) return false;
-    s.settle();
-    f->first_frame_bytes = s.bytes();
-    f->first_frame_ms = ms(s.last_byte_ns() - s.started_ns());
+    VtSession s;
+    if (!start(s, args, t.directory)) return false;
+    settle(s);
+    f->first_frame_bytes = s.bytes_written();
+    f->first_frame_ms = ms(last_byte_ns(s) - s.started_ns());
     if (idle_seconds > 0) measure_idle(s, f, idle_seconds);
     *into = measure_moves(s, moves);
-    ProcSample end = sample_proc(s.pid());
-    f->peak_kb = end.peak_kb;
-    f->anon_kb = end.anon_kb;
-    int64_t sent = now_ns();
-    s.key(VTERM_KEY_ESCAPE);
-    int64_t ended = 0;
-    if (!s.wait_exit(5000, &ended)) return false;
-    if (esc_exit_ms != nullptr) *esc_exit_ms = ms(ended - sent);
+    VtUsage last = usage_of(s);
+    f->peak_kb = last.peak_kb;
+    f->anon_kb = last.anon_kb;
+    int64_t sent = vt_now_ns();
+    s.send_key(VtKey::escape);
+    int status = 0;
+    VtEnd end;
+    if (!s.wait_exit(&status, 5000) || !s.ended(&end)) return false;
+    if (esc_exit_ms != nullptr) *esc_exit_ms = ms(end.ended_ns - sent);
     return true;
 }
 
@@ -768,19 +556,19 @@ FirstFrame first_frame_median(const std::vector<std::string>& args, const Target
     std::vector<double> v;
     std::vector<long> peak;
     for (int i = 0; i < times; ++i) {
-        Session s;
-        if (!s.start(args, t.directory)) continue;
-        s.settle();
-        if (!s.contains(shown)) continue;
-        v.push_back(ms(s.last_byte_ns() - s.started_ns()));
-        peak.push_back(sample_proc(s.pid()).peak_kb);
+        VtSession s;
+        if (!start(s, args, t.directory)) continue;
+        settle(s);
+        if (!s.screen_contains(shown)) continue;
+        v.push_back(ms(last_byte_ns(s) - s.started_ns()));
+        peak.push_back(usage_of(s).peak_kb);
     }
     return {median(v), median(peak)};
 }
 
 // Whole-process time of a command with no terminal, in the directory.
 int64_t run_once(const std::vector<std::string>& argv, const std::string& directory) {
-    int64_t t0 = now_ns();
+    int64_t t0 = vt_now_ns();
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
@@ -794,7 +582,7 @@ int64_t run_once(const std::vector<std::string>& argv, const std::string& direct
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    int64_t t = now_ns() - t0;
+    int64_t t = vt_now_ns() - t0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return t;
 }

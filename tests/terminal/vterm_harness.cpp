@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,11 +23,7 @@ extern "C" {
 
 namespace {
 
-int64_t now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+int64_t now_ms() { return vt_now_ns() / 1000000; }
 
 // What /proc tells of a process: whether it is blocked in poll() without a
 // deadline, and how many bytes it has read and written through read/write.
@@ -84,12 +81,35 @@ void append_utf8(std::string& out, char32_t c) {
     out.append(bytes, utf8_encode(c, bytes));
 }
 
+// A colour as VtCell keeps it: a palette index or a direct colour, both left
+// at -1 for the terminal's default.
+void set_colour(const VTermColor& colour, bool foreground, int* index, int* rgb) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) *index = colour.indexed.idx;
+    else *rgb = colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+}
+
+double ticks_ms(long ticks) {
+    return static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double timeval_ms(const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+}
+
 }  // namespace
+
+int64_t vt_now_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 struct VtSession::Impl {
     VTerm* vt = nullptr;
     VTermScreen* screen = nullptr;
     VTermScreenCallbacks callbacks{};
+    std::string* key_bytes = nullptr;  // set while send_key has the emulator encode a key
 };
 
 VtSession::VtSession() : impl_(new Impl) {}
@@ -101,6 +121,7 @@ VtSession::~VtSession() {
         waitpid(shell_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
+    if (report_ >= 0) close(report_);
     if (impl_->vt != nullptr) vterm_free(impl_->vt);
     delete impl_;
 }
@@ -130,7 +151,9 @@ bool VtSession::start(const VtOptions& options) {
         impl_->vt,
         [](const char* bytes, size_t length, void* user) {
             auto* self = static_cast<VtSession*>(user);
-            if (self->master_ >= 0) {
+            if (self->impl_->key_bytes != nullptr) {
+                self->impl_->key_bytes->append(bytes, length);
+            } else if (self->master_ >= 0) {
                 ssize_t written = write(self->master_, bytes, length);
                 // A mouse report counts as sent, so that wait_idle waits for it to be read.
                 if (self->counting_output_ && written > 0) self->sent_ += static_cast<std::size_t>(written);
@@ -158,7 +181,9 @@ bool VtSession::start(const VtOptions& options) {
     // SIGTSTP), and ends as the program ended.
     // The shell tells the test the job's pid and the tty modes it read
     // before the job existed, so "as before" never means "as the program
-    // had already made them".
+    // had already made them", and when it forked the job.  At the end it
+    // tells when the job ended and its CPU time, which only the job's parent
+    // can learn once it has gone.
     int pid_pipe[2];
     if (pipe(pid_pipe) != 0) return false;
     shell_ = forkpty(&master_, nullptr, &modes, &size);
@@ -170,6 +195,7 @@ bool VtSession::start(const VtOptions& options) {
         // Tests end programs with SIGQUIT and SIGABRT: no core files.
         rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
+        int64_t forked = vt_now_ns();
         pid_t job = fork();
         if (job == 0) {
             setpgid(0, 0);
@@ -193,16 +219,23 @@ bool VtSession::start(const VtOptions& options) {
             _exit(127);
         }
         setpgid(job, job);
-        char report[sizeof job + sizeof before];
+        char report[sizeof job + sizeof before + sizeof forked];
         std::memcpy(report, &job, sizeof job);
         std::memcpy(report + sizeof job, &before, sizeof before);
+        std::memcpy(report + sizeof job + sizeof before, &forked, sizeof forked);
         ssize_t ignored = write(pid_pipe[1], report, sizeof report);
         (void)ignored;
-        close(pid_pipe[1]);
         for (;;) {
             int status = 0;
-            if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
+            rusage used{};
+            if (wait4(job, &status, WUNTRACED, &used) != job) _exit(126);
             if (WIFSTOPPED(status)) continue;  // a stopped job waits for SIGCONT from the test
+            VtEnd end;
+            end.ended_ns = vt_now_ns();
+            end.user_ms = timeval_ms(used.ru_utime);
+            end.system_ms = timeval_ms(used.ru_stime);
+            ignored = write(pid_pipe[1], &end, sizeof end);
+            close(pid_pipe[1]);
             if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
             signal(WTERMSIG(status), SIG_DFL);
             sigset_t all;
@@ -214,7 +247,7 @@ bool VtSession::start(const VtOptions& options) {
         }
     }
     close(pid_pipe[1]);
-    char report[sizeof pid_ + sizeof initial_];
+    char report[sizeof pid_ + sizeof initial_ + sizeof started_ns_];
     std::size_t got = 0;
     while (got < sizeof report) {
         ssize_t r = read(pid_pipe[0], report + got, sizeof report - got);
@@ -222,10 +255,16 @@ bool VtSession::start(const VtOptions& options) {
         if (r <= 0) break;
         got += static_cast<std::size_t>(r);
     }
-    close(pid_pipe[0]);
-    if (got != sizeof report) return false;
+    if (got != sizeof report) {
+        close(pid_pipe[0]);
+        return false;
+    }
+    // Kept for the end; programs started later must not hold it.
+    report_ = pid_pipe[0];
+    fcntl(report_, F_SETFD, FD_CLOEXEC);
     std::memcpy(&pid_, report, sizeof pid_);
     std::memcpy(&initial_, report + sizeof pid_, sizeof initial_);
+    std::memcpy(&started_ns_, report + sizeof pid_ + sizeof initial_, sizeof started_ns_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     return true;
 }
@@ -238,8 +277,7 @@ bool VtSession::pump(int timeout_ms) {
     for (;;) {
         ssize_t got = read(master_, bytes, sizeof bytes);
         if (got <= 0) break;  // EAGAIN: all read; EIO: the program's side is closed
-        output_.append(bytes, static_cast<std::size_t>(got));
-        vterm_input_write(impl_->vt, bytes, static_cast<std::size_t>(got));
+        take(bytes, static_cast<std::size_t>(got));
         got_any = true;
     }
     vterm_screen_flush_damage(impl_->screen);
@@ -251,6 +289,20 @@ void VtSession::mouse_button(int row, int column, int button, bool pressed) {
     vterm_mouse_move(impl_->vt, row, column, VTERM_MOD_NONE);
     vterm_mouse_button(impl_->vt, button, pressed, VTERM_MOD_NONE);
     counting_output_ = false;
+}
+
+void VtSession::take(const char* bytes, std::size_t length) {
+    // Timed before the emulator works on it: the time is the pty's.
+    int64_t now = vt_now_ns();
+    output_.append(bytes, length);
+    arrivals_.push_back({now, output_.size()});
+    vterm_input_write(impl_->vt, bytes, length);
+}
+
+int64_t VtSession::arrival_ns(std::size_t offset) const {
+    auto first_after = std::upper_bound(arrivals_.begin(), arrivals_.end(), offset,
+                                        [](std::size_t o, const Arrival& a) { return o < a.end; });
+    return first_after == arrivals_.end() ? -1 : first_after->ns;
 }
 
 void VtSession::send(const std::string& bytes) {
@@ -267,6 +319,22 @@ void VtSession::send(const std::string& bytes) {
         done += static_cast<std::size_t>(w);
         sent_ += static_cast<std::size_t>(w);
     }
+}
+
+void VtSession::send_key(VtKey key) {
+    VTermKey code = VTERM_KEY_NONE;
+    switch (key) {
+        case VtKey::enter: code = VTERM_KEY_ENTER; break;
+        case VtKey::escape: code = VTERM_KEY_ESCAPE; break;
+        case VtKey::up: code = VTERM_KEY_UP; break;
+        case VtKey::down: code = VTERM_KEY_DOWN; break;
+    }
+    // Through send(), so that the bytes count as keys the program owes a read.
+    std::string bytes;
+    impl_->key_bytes = &bytes;
+    vterm_keyboard_key(impl_->vt, code, VTERM_MOD_NONE);
+    impl_->key_bytes = nullptr;
+    send(bytes);
 }
 
 bool VtSession::wait_for_text(const std::string& text, int timeout_ms) {
@@ -293,8 +361,7 @@ void VtSession::read_all_now() {
         ssize_t got = read(master_, bytes, sizeof bytes);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;  // EAGAIN: nothing more; EIO: the program's side is closed
-        output_.append(bytes, static_cast<std::size_t>(got));
-        vterm_input_write(impl_->vt, bytes, static_cast<std::size_t>(got));
+        take(bytes, static_cast<std::size_t>(got));
     }
     vterm_screen_flush_damage(impl_->screen);
 }
@@ -407,6 +474,60 @@ bool VtSession::wait_output_stalled(int timeout_ms) {
     }
 }
 
+bool VtSession::usage(VtUsage* usage) const {
+    char text[4096];
+    if (!read_proc(pid_, "stat", text, sizeof text)) return false;
+    // utime and stime are fields 14 and 15.  Field 2, the command name, may
+    // hold blanks: count from the blank after its last ')', the one before
+    // field 3.
+    const char* field = std::strrchr(text, ')');
+    if (field != nullptr) ++field;
+    for (int number = 3; number < 14 && field != nullptr; ++number) field = std::strchr(field + 1, ' ');
+    if (field == nullptr) return false;
+    char* rest = nullptr;
+    long utime = std::strtol(field, &rest, 10);
+    long stime = std::strtol(rest, nullptr, 10);
+    if (!read_proc(pid_, "status", text, sizeof text)) return false;
+    VtUsage now;
+    now.cpu_ms = ticks_ms(utime + stime);
+    // A process that has ended keeps its status without the memory lines.
+    bool has_memory = false;
+    const char* line = text;
+    while (line != nullptr) {
+        long value = 0;
+        if (std::sscanf(line, "VmHWM: %ld", &value) == 1) now.peak_kb = value, has_memory = true;
+        if (std::sscanf(line, "RssAnon: %ld", &value) == 1) now.anon_kb = value;
+        if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &value) == 1) now.switches += value;
+        if (std::sscanf(line, "nonvoluntary_ctxt_switches: %ld", &value) == 1) now.switches += value;
+        line = std::strchr(line, '\n');
+        if (line != nullptr) ++line;
+    }
+    *usage = now;
+    return has_memory;
+}
+
+bool VtSession::ended(VtEnd* end) {
+    if (!reaped_) return false;
+    if (report_ >= 0) {
+        // The shell has gone, and with it the pipe's only writer: this read
+        // finds the report or the pipe's end at once.
+        VtEnd heard;
+        std::size_t got = 0;
+        while (got < sizeof heard) {
+            ssize_t r = read(report_, reinterpret_cast<char*>(&heard) + got, sizeof heard - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        close(report_);
+        report_ = -1;
+        end_read_ = got == sizeof heard;
+        if (end_read_) end_ = heard;
+    }
+    if (end_read_) *end = end_;
+    return end_read_;
+}
+
 long long VtSession::program_written() const {
     ProcessIo io;
     return read_io_counts(pid_, &io) ? io.written : -1;
@@ -419,27 +540,45 @@ VtCell VtSession::cell(int row, int column) const {
     VtCell cell;
     cell.character = raw.chars[0] == 0 ? U' ' : raw.chars[0];
     cell.cp437 = cell.character == U' ' ? 0x20 : cp437_from_unicode(cell.character);
-    if (VTERM_COLOR_IS_INDEXED(&raw.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&raw.fg))
-        cell.foreground = raw.fg.indexed.idx;
-    if (VTERM_COLOR_IS_INDEXED(&raw.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&raw.bg))
-        cell.background = raw.bg.indexed.idx;
-    auto rgb = [](const VTermColor& c) {
-        return static_cast<long>(c.rgb.red) << 16 | static_cast<long>(c.rgb.green) << 8 | c.rgb.blue;
-    };
-    if (VTERM_COLOR_IS_RGB(&raw.fg)) cell.foreground_rgb = rgb(raw.fg);
-    if (VTERM_COLOR_IS_RGB(&raw.bg)) cell.background_rgb = rgb(raw.bg);
+    set_colour(raw.fg, true, &cell.foreground, &cell.foreground_rgb);
+    set_colour(raw.bg, false, &cell.background, &cell.background_rgb);
     cell.bold = raw.attrs.bold;
     cell.underline = raw.attrs.underline != 0;
     cell.blink = raw.attrs.blink;
     cell.reverse = raw.attrs.reverse;
+    cell.italic = raw.attrs.italic;
+    cell.strike = raw.attrs.strike;
     return cell;
+}
+
+VtCell VtSession::pen() const {
+    VTermState* state = vterm_obtain_state(impl_->vt);
+    auto attribute = [state](VTermAttr which) {
+        VTermValue v{};
+        vterm_state_get_penattr(state, which, &v);
+        return v;
+    };
+    VtCell pen;
+    pen.bold = attribute(VTERM_ATTR_BOLD).boolean != 0;
+    pen.underline = attribute(VTERM_ATTR_UNDERLINE).number != 0;
+    pen.italic = attribute(VTERM_ATTR_ITALIC).boolean != 0;
+    pen.blink = attribute(VTERM_ATTR_BLINK).boolean != 0;
+    pen.reverse = attribute(VTERM_ATTR_REVERSE).boolean != 0;
+    pen.strike = attribute(VTERM_ATTR_STRIKE).boolean != 0;
+    set_colour(attribute(VTERM_ATTR_FOREGROUND).color, true, &pen.foreground, &pen.foreground_rgb);
+    set_colour(attribute(VTERM_ATTR_BACKGROUND).color, false, &pen.background, &pen.background_rgb);
+    return pen;
 }
 
 std::string VtSession::row_text(int row) const {
     int rows = 0, columns = 0;
     vterm_get_size(impl_->vt, &rows, &columns);
+    return row_text(row, 0, columns - 1);
+}
+
+std::string VtSession::row_text(int row, int first_column, int last_column) const {
     std::string text;
-    for (int c = 0; c < columns; ++c) append_utf8(text, cell(row, c).character);
+    for (int c = first_column; c <= last_column; ++c) append_utf8(text, cell(row, c).character);
     return text;
 }
 

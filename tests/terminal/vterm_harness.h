@@ -5,6 +5,10 @@
 // Every wait is for a fact (a text on the screen, the program back in its key
 // wait with every byte it wrote shown, its end), polling the pty with a
 // deadline that only bounds a failure; none waits for a quiet time.
+//
+// The benchmarks run on it too: it keeps the time each piece of output
+// arrived, reads the program's resource use from /proc while it runs, and
+// hears from the program's shell when and at what cost it ended.
 #pragma once
 
 #include <sys/types.h>
@@ -20,13 +24,42 @@ struct VtCell {
     int cp437 = 0x20;           // its code page 437 byte, -1 when it has none
     int foreground = -1;        // palette index, -1 for the terminal's default
     int background = -1;
-    long foreground_rgb = -1;   // 0xRRGGBB when sent as a direct colour, else -1
-    long background_rgb = -1;
     bool bold = false;
     bool underline = false;
     bool blink = false;
     bool reverse = false;
+    bool italic = false;
+    bool strike = false;
+    // 0xRRGGBB for a direct (24-bit) colour, which foreground and
+    // background leave at -1; -1 otherwise.
+    int foreground_rgb = -1;
+    int background_rgb = -1;
 };
+
+// A key as the terminal sends it in the modes the program has set: curses
+// programs switch the cursor keys to their application form.
+enum class VtKey { enter, escape, up, down };
+
+// The running program, from /proc.
+struct VtUsage {
+    double cpu_ms = 0;  // user + system, counted by the kernel in clock ticks
+    long switches = 0;  // voluntary and involuntary context switches: its wake-ups
+    long peak_kb = 0;   // VmHWM
+    long anon_kb = 0;   // RssAnon: its own memory, without shared library pages
+};
+
+// The program's end, as its shell saw it when it reaped it.  No peak
+// memory: ru_maxrss is the larger of the program's peak and the resident
+// size of the test it was forked from; VmHWM from usage() while it runs is
+// the program's own.
+struct VtEnd {
+    int64_t ended_ns = 0;  // on vt_now_ns()'s clock
+    double user_ms = 0;
+    double system_ms = 0;
+};
+
+// The clock output arrival and the start and end of programs are read on.
+int64_t vt_now_ns();
 
 struct VtOptions {
     std::string program;
@@ -58,6 +91,7 @@ public:
     // The mouse tracking the program has switched on: VTERM_PROP_MOUSE_*,
     // 0 (none) at start and after the program turned it off.
     int mouse_mode() const { return mouse_mode_; }
+    void send_key(VtKey key);
     // Waits until the text appears anywhere on the screen (UTF-8).
     bool wait_for_text(const std::string& text, int timeout_ms = 5000);
     // Waits until the program sits in its key wait with nothing pending: it
@@ -71,19 +105,38 @@ public:
     // Waits, reading nothing, until the program is stuck in a write to the
     // terminal because the terminal takes no more.
     bool wait_output_stalled(int timeout_ms = 5000);
+    // Reads what the program writes, waiting at most timeout_ms for the
+    // first of it; false when nothing came.  For measurements over a span of
+    // time: a test waits for a fact instead.
+    bool read_output(int timeout_ms) { return pump(timeout_ms); }
     // Bytes the program has written so far (all of them to the terminal
     // while it runs), or -1 when it is gone.
     long long program_written() const;
 
     VtCell cell(int row, int column) const;  // 0-based
     std::string row_text(int row) const;     // UTF-8, trailing blanks kept
+    std::string row_text(int row, int first_column, int last_column) const;  // both included
     bool screen_contains(const std::string& text) const;
     int cursor_row() const;
     int cursor_column() const;
+    // What the next character written would be drawn with, on a blank.
+    VtCell pen() const;
     bool cursor_visible() const { return cursor_visible_; }
     int cursor_shape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
     std::size_t bytes_written() const { return output_.size(); }
     const std::string& output() const { return output_; }
+    // When the byte at this offset of output() was read from the pty; -1
+    // past the end.
+    int64_t arrival_ns(std::size_t offset) const;
+    // When the program was forked.
+    int64_t started_ns() const { return started_ns_; }
+
+    // The program's CPU time, wake-ups and memory so far; false when it is
+    // gone or no longer has its memory (it has ended).
+    bool usage(VtUsage* usage) const;
+    // After the end has been seen (wait_exit): when the program ended and
+    // its CPU time; false before, or when its shell could not tell.
+    bool ended(VtEnd* end);
 
     // The pty's modes now, and those it had when the program started.
     termios modes() const;
@@ -97,6 +150,7 @@ private:
     bool pump(int timeout_ms);  // reads what is there; false when nothing came
     bool check_exit();          // reaps the program's shell if it has ended
     void read_all_now();        // reads until the pty has nothing more, without polling
+    void take(const char* bytes, std::size_t length);  // output read from the pty
     static int on_settermprop(int prop, void* value, void* user);
 
     struct Impl;
@@ -107,6 +161,16 @@ private:
     bool reaped_ = false;
     int status_ = 0;
     std::string output_;
+    // Where each read from the pty ended in output_, and when it came.
+    struct Arrival {
+        int64_t ns;
+        std::size_t end;
+    };
+    std::vector<Arrival> arrivals_;
+    int64_t started_ns_ = 0;
+    int report_ = -1;  // the shell's pipe: the program's pid at the start, its end at the end
+    bool end_read_ = false;
+    VtEnd end_{};
     std::size_t sent_ = 0;
     // At the last idle moment: bytes sent, and bytes the program had read.
     std::size_t idle_sent_ = 0;
