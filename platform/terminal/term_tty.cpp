@@ -386,8 +386,7 @@ public:
         std::string copy;
         for (int row = 0; row < TERM_ROWS; ++row) {
             if (!rows_to_copy[row]) continue;
-            renderer_.inline_row(shown_buffer() + row * TERM_COLUMNS * 2, mode_ == MODE_MONO || monochrome_terminal_,
-                                 copy);
+            renderer_.inline_row(shown_buffer() + row * TERM_COLUMNS * 2, shows_monochrome(), copy);
             copy += "\r\n";
         }
         if (!copy.empty()) write_all(TERMINAL_OUT, copy.data(), copy.size());
@@ -395,6 +394,7 @@ public:
 
 private:
     uint8_t* shown_buffer() { return mode_ == MODE_MONO ? mono_ : colour_; }
+    bool shows_monochrome() const { return mode_ == MODE_MONO || monochrome_terminal_; }
 
     // The page's text, for a run that ends while the terminal is too small
     // to show it: an error box would otherwise go unseen.  Frames are left
@@ -633,7 +633,7 @@ private:
             }
             Frame frame;
             frame.cells = shown_buffer();
-            frame.monochrome = mode_ == MODE_MONO || monochrome_terminal_;
+            frame.monochrome = shows_monochrome();
             uint16_t shape = cursor_shape_;
             // The adapter places its cursor by linear cell number, so column
             // 80 of a row is the first cell of the next one.

@@ -16,8 +16,7 @@ TEST_F(AtHome, TwentyFourRowsAreEnough) {
     write_target(original);
     VtOptions o = options();
     o.rows = 24;
-    start(o);
-    expect_text("Quit Without Saving Changes");
+    start_at_main_menu(o);
     EXPECT_FALSE(session_.screen_contains("needs 80 x 24"));
     press(ENTER);  // Modify Quorvane Configuration Items
     expect_text("Return to Main Menu");
@@ -79,8 +78,7 @@ TEST_F(AtHome, WithoutAnAlternateScreenTheClearedPageIsTheTerminals) {
     write_target(original);
     VtOptions o = options();
     o.environment["TERM"] = "linux";
-    start(o);
-    expect_text("Quit Without Saving Changes");
+    start_at_main_menu(o);
     press(ESC);
     EXPECT_EQ(exit_code(), 0);
     expect_rows_blank(1, 25);

@@ -202,8 +202,7 @@ TEST_F(Display, DirectColourShowsThePcColours) {
     o.environment.erase("QVCONFIG_PALETTE");
     o.environment["COLORTERM"] = "truecolor";
     o.unset.erase(std::remove(o.unset.begin(), o.unset.end(), "COLORTERM"), o.unset.end());
-    start(o);
-    expect_text("Quit Without Saving Changes");
+    start_at_main_menu(o);
     open_colour_screen();
     EXPECT_EQ(cell(4, 11).foreground_rgb, 0xFFFF55);  // 'D' of DIR2: entry 0, 0Eh
     EXPECT_EQ(cell(4, 11).background_rgb, 0x000000);
@@ -228,8 +227,7 @@ TEST_F(Display, TheCLocaleGetsFramesThroughLineDrawingAndNoUtf8) {
     plain.environment["LANG"] = "C";
     plain.unset.push_back("LC_ALL");
     plain.unset.push_back("LC_CTYPE");
-    start(plain);
-    expect_text("Quit Without Saving Changes");
+    start_at_main_menu(plain);
     expect_row(1, " \u250C" + repeat(H, 76) + "\u2510 ");
     expect_row(2, " " + V + "   Quorvane  Configuration  Utility" + std::string(27, ' ') + "Version 1.0   " + V + " ");
     expect_row(3, " \u251C" + repeat(H, 76) + "\u2524 ");

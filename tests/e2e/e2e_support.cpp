@@ -92,16 +92,20 @@ Program::~Program() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-void Program::write_target(const Bytes& bytes) {
-    std::ofstream out(target(), std::ios::binary);
+void write_file(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good());
+    ASSERT_TRUE(out.good()) << path;
 }
 
-Bytes Program::read_target() const {
-    std::ifstream in(target(), std::ios::binary);
+Bytes read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+void Program::write_target(const Bytes& bytes) { write_file(target(), bytes); }
+
+Bytes Program::read_target() const { return read_file(target()); }
 
 void Program::make_sample() {
     pid_t child = fork();
@@ -135,9 +139,11 @@ void Program::start(bool no_colour) { start(options(no_colour)); }
 
 void Program::start(const VtOptions& options) { ASSERT_TRUE(session_.start(options)); }
 
-void Program::start_at_main_menu(bool no_colour) {
+void Program::start_at_main_menu(bool no_colour) { start_at_main_menu(options(no_colour)); }
+
+void Program::start_at_main_menu(const VtOptions& options) {
     if (!std::filesystem::exists(target())) write_target(target_image(default_record()));
-    start(no_colour);
+    start(options);
     expect_text("Quit Without Saving Changes");
 }
 

@@ -61,6 +61,10 @@ Look look_of(uint8_t attribute);
 Look look_of(const VtCell& cell);
 std::ostream& operator<<(std::ostream& out, const Look& look);
 
+// Whole files, for the target and for files beside it.
+void write_file(const std::filesystem::path& path, const Bytes& bytes);
+Bytes read_file(const std::filesystem::path& path);
+
 // Text helpers for whole rows: UTF-8, 80 columns.
 std::string pad(const std::string& text, std::size_t width);  // counts code points
 // A row of the items menu: frame, lead cell, the 56-character label field,
@@ -86,6 +90,7 @@ protected:
     // Starts and waits for the main menu; a default QVANE.COM is made first
     // when the test has not written one.
     void start_at_main_menu(bool no_colour = false);
+    void start_at_main_menu(const VtOptions& options);
 
     void press(const std::string& keys) { session_.send(keys); }
     // Whether the condition holds once the program has nothing left to do.

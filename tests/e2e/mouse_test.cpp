@@ -57,8 +57,7 @@ TEST_F(Mouse, OptOutLeavesTheMouseAlone) {
     write_target(original);
     VtOptions o = options();
     o.environment["QVCONFIG_MOUSE"] = "off";
-    start(o);
-    expect_text("Quit Without Saving Changes");
+    start_at_main_menu(o);
     ASSERT_TRUE(session_.wait_idle());
     EXPECT_EQ(session_.mouse_mode(), 0);
     EXPECT_EQ(session_.output().find("\x1b[?100"), std::string::npos);

@@ -85,16 +85,6 @@ struct SwapCase {
     void (*swap)(const std::filesystem::path& target);
 };
 
-void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 const SwapCase swaps[] = {
     {"Emptied", [](const std::filesystem::path& t) { std::filesystem::resize_file(t, 0); }},
     {"LinkToAnUnrelatedFile",
@@ -107,7 +97,7 @@ const SwapCase swaps[] = {
          Bytes newer = target_image(default_record());
          newer[RECORD_AT + 2] = 0x03;
          std::filesystem::remove(t);
-         write_bytes(t, newer);
+         write_file(t, newer);
      }},
 };
 
@@ -118,7 +108,7 @@ class SafetySwapped : public Safety, public ::testing::WithParamInterface<SwapCa
 TEST_P(SafetySwapped, SaveRefusesAFileSwappedBehindItsBack) {
     const Bytes victim = {'k', 'e', 'e', 'p', '\n'};
     const std::filesystem::path victim_path = target().parent_path() / "victim.txt";
-    write_bytes(victim_path, victim);
+    write_file(victim_path, victim);
     start_at_main_menu();
     GetParam().swap(target());
     const Bytes swapped = read_target();
@@ -128,7 +118,7 @@ TEST_P(SafetySwapped, SaveRefusesAFileSwappedBehindItsBack) {
     EXPECT_EQ(exit_code(), 2);
     EXPECT_TRUE(session_.screen_contains("QVANE.COM"));
     EXPECT_EQ(read_target(), swapped);
-    EXPECT_EQ(read_bytes(victim_path), victim);
+    EXPECT_EQ(read_file(victim_path), victim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, SafetySwapped, ::testing::ValuesIn(swaps),
@@ -182,8 +172,7 @@ TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
     write_target(target_image(default_record()));
     VtOptions o = options();
     o.nonblocking = true;
-    start(o);
-    expect_text("Quit Without Saving Changes");
+    start_at_main_menu(o);
     ASSERT_TRUE(flood_until_stalled());
     session_.resize(25, 80);
     ASSERT_TRUE(session_.wait_idle());

@@ -55,19 +55,32 @@ bool read_io_counts(pid_t pid, ProcessIo* io) {
     return true;
 }
 
-bool process_io(pid_t pid, ProcessIo* io) {
-    if (!read_io_counts(pid, io)) return false;
-    // "7 fds nfds timeout ..." for poll, "271 fds nfds tmo_p ..." for ppoll,
-    // "running" when it is not in a system call.  The kernel refuses the
-    // read (EAGAIN) when the process changes state meanwhile: not waiting.
+// The system call a process is blocked in, from /proc/PID/syscall:
+// "7 fds nfds timeout ..." for poll, "271 fds nfds tmo_p ..." for ppoll,
+// "1 fd buffer count ..." for write, "running" outside a system call.  The
+// kernel refuses the read (EAGAIN) when the process changes state meanwhile.
+struct BlockedIn {
+    long number = -1;  // -1: running, or not known
+    unsigned long long args[3] = {};
+};
+
+BlockedIn blocked_in(pid_t pid) {
+    BlockedIn call;
     char text[512];
-    if (!read_proc(pid, "syscall", text, sizeof text)) return true;
+    if (!read_proc(pid, "syscall", text, sizeof text)) return call;
     char* rest = nullptr;
     long number = std::strtol(text, &rest, 10);
-    if (rest == text) return true;
-    unsigned long long args[3] = {};
-    for (unsigned long long& a : args) a = std::strtoull(rest, &rest, 16);
-    bool endless = (number == 7 && static_cast<int>(args[2]) < 0) || (number == 271 && args[2] == 0);
+    if (rest == text) return call;
+    call.number = number;
+    for (unsigned long long& a : call.args) a = std::strtoull(rest, &rest, 16);
+    return call;
+}
+
+bool process_io(pid_t pid, ProcessIo* io) {
+    if (!read_io_counts(pid, io)) return false;
+    BlockedIn call = blocked_in(pid);
+    bool endless = (call.number == 7 && static_cast<int>(call.args[2]) < 0) ||
+                   (call.number == 271 && call.args[2] == 0);
     // The counts belong to this wait only if nothing was read or written
     // between the two looks.
     ProcessIo after;
@@ -426,14 +439,10 @@ bool VtSession::wait_exit(int* status, int timeout_ms) {
 bool VtSession::wait_stopped(int timeout_ms) {
     // The program is the shell's child, not ours: its state is in /proc.
     int64_t end = now_ms() + timeout_ms;
-    std::string path = "/proc/" + std::to_string(pid_) + "/stat";
     for (;;) {
-        char stat[512] = {};
-        int fd = open(path.c_str(), O_RDONLY);
-        if (fd < 0) return false;
-        ssize_t got = read(fd, stat, sizeof stat - 1);
-        close(fd);
-        const char* paren = got > 0 ? std::strrchr(stat, ')') : nullptr;
+        char stat[512];
+        if (!read_proc(pid_, "stat", stat, sizeof stat)) return false;
+        const char* paren = std::strrchr(stat, ')');
         if (paren != nullptr && paren[1] == ' ' && paren[2] == 'T') break;
         if (now_ms() >= end) return false;
         pump(10);
@@ -446,14 +455,10 @@ bool VtSession::wait_stopped(int timeout_ms) {
 // Whether the process is held in a write to the terminal: blocked in
 // write(2), or (on a non-blocking tty) polling for room to write.
 bool output_held(pid_t pid) {
-    char text[512];
-    if (!read_proc(pid, "syscall", text, sizeof text)) return false;
-    char* rest = nullptr;
-    long number = std::strtol(text, &rest, 10);
-    if (rest == text) return false;
-    if (number == 1) return true;
-    if (number != 7 && number != 271) return false;
-    unsigned long long fds = std::strtoull(rest, &rest, 16);
+    BlockedIn call = blocked_in(pid);
+    if (call.number == 1) return true;
+    if (call.number != 7 && call.number != 271) return false;
+    unsigned long long fds = call.args[0];
     pollfd first{};
     std::string path = "/proc/" + std::to_string(pid) + "/mem";
     int fd = open(path.c_str(), O_RDONLY);
