@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -308,13 +309,39 @@ Bound tight_bound(const Screen& before, const Screen& after, Pen pen, int cursor
 
 // ---- a program in a pseudo-terminal, shown on libvterm --------------------------
 
-bool start(VtSession& s, const std::vector<std::string>& argv, const std::string& directory) {
+// How qvconfig is told which colours to send.  The terminal is always
+// xterm-256color without COLORTERM, so with no setting it picks the 256-colour
+// cube; the others are chosen the ways a user would choose them.
+struct Palette {
+    const char* name;
+    const char* setting;  // shown in the tables
+    std::map<std::string, std::string> environment;
+};
+
+const std::vector<Palette>& palettes() {
+    static const std::vector<Palette> all = {
+        {"256 colours", "none: `colors` is 256", {}},
+        {"Direct colour", "`COLORTERM=truecolor`", {{"COLORTERM", "truecolor"}}},
+        {"Terminal's 16", "`QVCONFIG_PALETTE=terminal`", {{"QVCONFIG_PALETTE", "terminal"}}},
+        {"Monochrome", "`NO_COLOR=1`", {{"NO_COLOR", "1"}}},
+    };
+    return all;
+}
+
+bool start(VtSession& s, const std::vector<std::string>& argv, const std::string& directory,
+           const Palette* palette = nullptr) {
     VtOptions options;
     options.program = argv[0];
     options.arguments.assign(argv.begin() + 1, argv.end());
     options.directory = directory;
     options.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
-    options.unset = {"NO_COLOR", "COLUMNS", "LINES", "ESCDELAY", "DIALOGRC"};
+    options.unset = {"NO_COLOR", "COLORTERM", "QVCONFIG_PALETTE", "COLUMNS", "LINES", "ESCDELAY",
+                     "DIALOGRC"};
+    if (palette != nullptr)
+        for (const auto& [name, value] : palette->environment) {
+            options.environment[name] = value;
+            std::erase(options.unset, name);
+        }
     options.rows = ROWS;
     options.columns = COLUMNS;
     return s.start(options);
@@ -435,9 +462,13 @@ std::string trim(std::string s) {
     return end == std::string::npos ? std::string() : s.substr(start, end - start + 1);
 }
 
-bool run_qvconfig(const Target& t, int idle_seconds, RunFigures* f, ConfigTexts* texts) {
+// The whole session: idle and Esc timings, memory, and the moves.  With
+// `full` false only the moves (and the first frame's bytes), for the other
+// palettes.
+bool run_qvconfig(const Target& t, const Palette& palette, bool full, int idle_seconds,
+                  RunFigures* f, ConfigTexts* texts) {
     VtSession s;
-    if (!start(s, {t.qvconfig}, t.directory)) return false;
+    if (!start(s, {t.qvconfig}, t.directory, &palette)) return false;
     settle(s);
     if (!s.screen_contains("Modify Quorvane Configuration Items")) {
         std::fprintf(stderr, "qvbench: qvconfig did not show its main menu\n");
@@ -446,7 +477,7 @@ bool run_qvconfig(const Target& t, int idle_seconds, RunFigures* f, ConfigTexts*
     f->first_frame_bytes = s.bytes_written();
     f->first_frame_ms = ms(last_byte_ns(s) - s.started_ns());
 
-    measure_idle(s, f, idle_seconds);
+    if (full) measure_idle(s, f, idle_seconds);
     f->main_moves = measure_moves(s, 4);  // from the first item to the last
 
     // Back to the first item, then into CONFIG.
@@ -480,7 +511,7 @@ bool run_qvconfig(const Target& t, int idle_seconds, RunFigures* f, ConfigTexts*
     f->config_moves = moves;
 
     // A lone Esc in CONFIG: back to MAIN, timed to its last byte.
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; full && i < 10; ++i) {
         int64_t sent = vt_now_ns();
         s.send_key(VtKey::escape);
         if (!s.wait_for_text("Restore Default Configuration", 3000)) return false;
@@ -668,13 +699,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::fprintf(stderr, "qvbench: qvconfig in the terminal...\n");
-    RunFigures qv;
+    // The first palette is the one this terminal gets with no setting: its
+    // session gives every figure; the others give their moves.
+    std::vector<RunFigures> by_palette(palettes().size());
     ConfigTexts texts;
-    if (!run_qvconfig(t, IDLE_SECONDS, &qv, &texts)) {
-        std::fprintf(stderr, "qvbench: the qvconfig run failed\n");
-        return 1;
+    for (std::size_t i = 0; i < palettes().size(); ++i) {
+        std::fprintf(stderr, "qvbench: qvconfig in the terminal, %s...\n", palettes()[i].name);
+        ConfigTexts shown;
+        if (!run_qvconfig(t, palettes()[i], i == 0, IDLE_SECONDS, &by_palette[i], &shown)) {
+            std::fprintf(stderr, "qvbench: the qvconfig run failed (%s)\n", palettes()[i].name);
+            return 1;
+        }
+        if (i == 0) texts = shown;
     }
+    const RunFigures& qv = by_palette[0];
 
     std::fprintf(stderr, "qvbench: dialog in the terminal...\n");
     RunFigures dmain, dconfig;
@@ -716,29 +754,76 @@ int main(int argc, char** argv) {
     }
 
     // ---- the tables ----
-    double dmain_bytes = mean(dmain.main_moves.bytes), dconfig_bytes = mean(dconfig.config_moves.bytes);
-    std::printf("### Bytes per highlight move (Down), mean over the moves\n\n");
-    std::printf("| Menu | Moves | qvconfig | Lower bound | qvconfig / bound | Tight bound | "
-                "qvconfig / tight | dialog --menu | Goal: <= 1.2 x bound, below dialog |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
-    auto move_row = [](const char* name, const MoveFigures& q, double db) {
-        double qb = mean(q.bytes), lb = mean(q.bound), tb = mean(q.tight);
-        std::printf("| %s | %zu | %s | %s | %s | %s | %s | %s | %s |\n", name, q.bytes.size(),
-                    fmt("%.1f", qb).c_str(), fmt("%.1f", lb).c_str(), fmt("%.2f", qb / lb).c_str(),
-                    fmt("%.1f", tb).c_str(), fmt("%.2f", qb / tb).c_str(), fmt("%.1f", db).c_str(),
-                    verdict(qb <= 1.2 * lb && qb < db));
+    // dialog's own ratio: its bytes against the lower bound of the changes
+    // on its own screen, in the colour form it uses.
+    struct Yardstick {
+        double bytes, ratio;
     };
-    move_row("MAIN", qv.main_moves, dmain_bytes);
-    move_row("CONFIG", qv.config_moves, dconfig_bytes);
-    std::printf("\nPer move, qvconfig / lower bound / tight bound / dialog:\n\n");
-    std::printf("- MAIN: %s / %s / %s / %s\n", list(qv.main_moves.bytes).c_str(),
-                list(qv.main_moves.bound).c_str(), list(qv.main_moves.tight).c_str(),
-                list(dmain.main_moves.bytes).c_str());
-    std::printf("- CONFIG: %s / %s / %s / %s\n", list(qv.config_moves.bytes).c_str(),
-                list(qv.config_moves.bound).c_str(), list(qv.config_moves.tight).c_str(),
-                list(dconfig.config_moves.bytes).c_str());
+    auto yardstick = [](const MoveFigures& d) {
+        return Yardstick{mean(d.bytes), mean(d.bytes) / mean(d.bound)};
+    };
+    // One column per palette, dialog's last.
+    std::printf("### Bytes per highlight move (Down), mean over the moves, one column per palette\n\n");
+    std::printf("| | ");
+    for (const Palette& p : palettes()) std::printf("%s | ", p.name);
+    std::printf("dialog --menu |\n|---|");
+    for (std::size_t i = 0; i <= palettes().size(); ++i) std::printf("---|");
+    std::printf("\n| Chosen by | ");
+    for (const Palette& p : palettes()) std::printf("%s | ", p.setting);
+    std::printf("its own 8 colours |\n");
+    auto table_rows = [&](const char* menu, MoveFigures RunFigures::*moves, const MoveFigures& d) {
+        auto row = [&](const char* what, auto value, const std::string& dialog_value) {
+            std::printf("| %s: %s | ", menu, what);
+            for (const RunFigures& f : by_palette) std::printf("%s | ", value(f.*moves).c_str());
+            std::printf("%s |\n", dialog_value.c_str());
+        };
+        const Yardstick y = yardstick(d);
+        row("bytes", [](const MoveFigures& q) { return fmt("%.1f", mean(q.bytes)); },
+            fmt("%.1f", y.bytes));
+        row("lower bound", [](const MoveFigures& q) { return fmt("%.1f", mean(q.bound)); },
+            fmt("%.1f", mean(d.bound)));
+        row("bytes / bound",
+            [](const MoveFigures& q) { return fmt("%.2f", mean(q.bytes) / mean(q.bound)); },
+            fmt("%.2f", y.ratio));
+        row("tight bound", [](const MoveFigures& q) { return fmt("%.1f", mean(q.tight)); },
+            fmt("%.1f", mean(d.tight)));
+        row("bytes / tight",
+            [](const MoveFigures& q) { return fmt("%.2f", mean(q.bytes) / mean(q.tight)); },
+            fmt("%.2f", mean(d.bytes) / mean(d.tight)));
+        row("goal, <= 1.2 x bound and ratio below dialog's",
+            [&](const MoveFigures& q) {
+                double ratio = mean(q.bytes) / mean(q.bound);
+                return std::string(verdict(ratio <= 1.2 && ratio < y.ratio));
+            },
+            "");
+    };
+    table_rows("MAIN (4 moves)", &RunFigures::main_moves, dmain.main_moves);
+    table_rows("CONFIG (16 moves)", &RunFigures::config_moves, dconfig.config_moves);
+    std::printf("| First full frame: bytes (below dialog's) | ");
+    for (const RunFigures& f : by_palette)
+        std::printf("%zu (%s) | ", f.first_frame_bytes,
+                    verdict(f.first_frame_bytes < dmain.first_frame_bytes));
+    std::printf("%zu |\n", dmain.first_frame_bytes);
+    std::printf("\nEach lower bound is computed in the colour form of its column (`38;5;n`, "
+                "`38;2;r;g;b`, `30`-`107`, none) from the emulator's screen before and after the "
+                "move; dialog's ratio is its bytes against the same bound on its own screen.\n");
 
-    std::printf("\n### First full frame (MAIN; dialog: the same five items)\n\n");
+    std::printf("\nPer move, qvconfig / lower bound / tight bound:\n\n");
+    for (std::size_t i = 0; i < palettes().size(); ++i) {
+        const RunFigures& f = by_palette[i];
+        std::printf("- %s, MAIN: %s / %s / %s\n", palettes()[i].name, list(f.main_moves.bytes).c_str(),
+                    list(f.main_moves.bound).c_str(), list(f.main_moves.tight).c_str());
+        std::printf("- %s, CONFIG: %s / %s / %s\n", palettes()[i].name,
+                    list(f.config_moves.bytes).c_str(), list(f.config_moves.bound).c_str(),
+                    list(f.config_moves.tight).c_str());
+    }
+    std::printf("- dialog, MAIN: %s / %s / %s\n", list(dmain.main_moves.bytes).c_str(),
+                list(dmain.main_moves.bound).c_str(), list(dmain.main_moves.tight).c_str());
+    std::printf("- dialog, CONFIG: %s / %s / %s\n", list(dconfig.config_moves.bytes).c_str(),
+                list(dconfig.config_moves.bound).c_str(), list(dconfig.config_moves.tight).c_str());
+
+    std::printf("\n### First full frame (MAIN; dialog: the same five items), %s\n\n",
+                palettes()[0].name);
     std::printf("| | qvconfig | dialog --menu | Goal |\n|---|---|---|---|\n");
     std::printf("| Bytes | %zu | %zu | below dialog: %s |\n", qv.first_frame_bytes,
                 dmain.first_frame_bytes, verdict(qv.first_frame_bytes < dmain.first_frame_bytes));
