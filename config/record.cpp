@@ -94,7 +94,7 @@ uint16_t cfg_read_record(ConfigRecord* record) {
 uint16_t cfg_write_record(const ConfigRecord* record) {
     fault_text[0] = 0;
     FileService& fs = files();
-    int handle = fs.open_existing(CFG_TARGET_FILE, FileAccess::write_only);
+    int handle = fs.open_existing(CFG_TARGET_FILE, FileAccess::read_write);
     if (handle < 0) return fault(CFG_CANNOT_OPEN, "cannot open for writing", fs.last_error());
 
     // Between the read at start and now the name may have come to mean

@@ -62,7 +62,7 @@ Bytes ScratchFiles::get() const {
 
 int ScratchFiles::open_existing(const char* name, FileAccess access) {
     check(std::strcmp(name, "QVANE.COM") == 0, "a file other than QVANE.COM was opened");
-    if (access == FileAccess::write_only) {
+    if (access == FileAccess::read_write) {
         ++write_opens;
         if (on_write_open != nullptr) on_write_open();
     }

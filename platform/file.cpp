@@ -29,7 +29,7 @@ public:
         if (fd < 0) {
             // A user other than root is refused by open(2) itself; name it
             // as root is told, so that the reason does not depend on who asks.
-            if (errno == EACCES && access == FileAccess::write_only && names_read_only_file(name)) {
+            if (errno == EACCES && access == FileAccess::read_write && names_read_only_file(name)) {
                 fail(READ_ONLY);
             } else {
                 fail(errno);
@@ -42,7 +42,7 @@ public:
             fail(errno);
         } else if (!S_ISREG(st.st_mode)) {
             fail(NOT_REGULAR);
-        } else if (access == FileAccess::write_only && !writable(st)) {
+        } else if (access == FileAccess::read_write && !writable(st)) {
             fail(READ_ONLY);
         } else {
             refused = false;

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// A file opened for writing can be read through the same handle too, so that
-// what is about to be overwritten can be checked first.
-enum class FileAccess : uint8_t { read_only = 0, write_only = 1 };
+// A file is opened for writing with reading allowed too, so that what is
+// about to be overwritten can be checked through the very handle that writes.
+enum class FileAccess : uint8_t { read_only = 0, read_write = 1 };
 
 class FileService {
 public:

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr uint8_t FIRST_FRAME_GLYPH = 0xB3;  // B3h-DAh: the box-drawing glyphs
-constexpr uint8_t LAST_FRAME_GLYPH = 0xDA;
-
 // The VT100 line-drawing letter of each box-drawing glyph from B3h on:
 // q horizontal, x vertical, l k m j corners (top left, top right, bottom
 // left, bottom right), t u v w tees (pointing right, left, up, down), n cross.
@@ -18,7 +15,7 @@ constexpr char frame_letters[] =
     "xuuukkuxkjjjk"       // B3-BF  │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
     "mvwtqnttmlvwtqnv"    // C0-CF  └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
     "vwwmmllnnjl";        // D0-DA  ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌
-static_assert(sizeof frame_letters - 1 == LAST_FRAME_GLYPH - FIRST_FRAME_GLYPH + 1);
+static_assert(sizeof frame_letters - 1 == TERM_LAST_FRAME_GLYPH - TERM_FIRST_FRAME_GLYPH + 1);
 
 // Other glyphs the line-drawing set may have, for a locale that lacks them.
 struct ExtraLetter {
@@ -128,8 +125,8 @@ bool term_charset_build(const char* codeset, const TermLineSet& lines, TermChars
         TermGlyph& entry = out->glyphs[g];
         set_glyph(entry, nearest_ascii[g], false);
         char letter = 0;
-        if (glyph >= FIRST_FRAME_GLYPH && glyph <= LAST_FRAME_GLYPH) {
-            letter = frame_letters[glyph - FIRST_FRAME_GLYPH];
+        if (term_frame_glyph(glyph)) {
+            letter = frame_letters[glyph - TERM_FIRST_FRAME_GLYPH];
         } else {
             int own = glyph >= 0x20 && glyph < 0x7F ? glyph
                       : to_locale == reinterpret_cast<iconv_t>(-1)
@@ -142,7 +139,7 @@ bool term_charset_build(const char* codeset, const TermLineSet& lines, TermChars
             for (const ExtraLetter& extra : extra_letters)
                 if (extra.glyph == glyph) letter = extra.letter;
         }
-        if (glyph >= FIRST_FRAME_GLYPH && glyph <= LAST_FRAME_GLYPH)
+        if (term_frame_glyph(glyph))
             set_glyph(entry, letter == 'q' ? '-' : letter == 'x' ? '|' : '+', false);
         char drawn = letter != 0 && line_set ? line_byte(lines, letter) : 0;
         if (drawn != 0 && printable_byte(static_cast<uint8_t>(drawn))) {

@@ -15,6 +15,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The box-drawing glyphs of code page 437: the frames.
+inline constexpr uint8_t TERM_FIRST_FRAME_GLYPH = 0xB3;
+inline constexpr uint8_t TERM_LAST_FRAME_GLYPH = 0xDA;
+constexpr bool term_frame_glyph(uint8_t glyph) {
+    return glyph >= TERM_FIRST_FRAME_GLYPH && glyph <= TERM_LAST_FRAME_GLYPH;
+}
+
 // What terminfo says about the line-drawing set: zero-terminated strings,
 // empty when the entry has none (or they are too long to be real).
 struct TermLineSet {

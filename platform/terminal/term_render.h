@@ -97,10 +97,10 @@ private:
     int line_drawing_ = -1;  // the line-drawing set in force, -1 unknown
 };
 
-// The PC's sixteen text colours (intensity in bit 3, then red, green, blue
-// from bit 2 down... as the PC numbers them: 0 black, 1 blue, ... 15 white),
-// as 0xRRGGBB, and the 256-colour entry nearest to each (never 0 to 15,
-// which follow the terminal's theme).
+// The PC's sixteen text colours in the PC's own numbering (intensity in
+// bit 3, then red, green, blue from bit 2 down: 0 black, 1 blue, ...,
+// 15 white) as 0xRRGGBB, and the 256-colour entry nearest to each (never
+// 0 to 15, which follow the terminal's theme).
 extern const uint32_t term_pc_rgb[16];
 extern const uint8_t term_pc_cube256[16];
 

@@ -407,8 +407,7 @@ private:
             std::size_t used = 0;
             for (int column = 0; column < TERM_COLUMNS; ++column) {
                 uint8_t c = cells[(row * TERM_COLUMNS + column) * 2];
-                bool frame = c >= 0xB3 && c <= 0xDA;  // the box-drawing glyphs
-                if (c == 0 || c == ' ' || frame) {
+                if (c == 0 || c == ' ' || term_frame_glyph(c)) {
                     line += ' ';
                     continue;
                 }
@@ -465,7 +464,6 @@ private:
         if (choice.palette != Palette::TERMINAL) caps_.colours = 16;
         mode_ = monochrome_terminal_ ? MODE_MONO : MODE_COLOUR;
         cursor_shape_ = monochrome_terminal_ ? CURSOR_MONO_UNDERLINE : CURSOR_COLOUR_UNDERLINE;
-        renderer_.set_caps(caps_);
 
         const char* mouse_setting = std::getenv("QVCONFIG_MOUSE");
         const bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "off") != 0;

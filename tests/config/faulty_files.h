@@ -14,7 +14,7 @@ public:
 
     int open_existing(const char* name, FileAccess access) override {
         if ((access == FileAccess::read_only && failing_ == FileStep::open_read) ||
-            (access == FileAccess::write_only && failing_ == FileStep::open_write))
+            (access == FileAccess::read_write && failing_ == FileStep::open_write))
             return -1;
         int handle = host_files().open_existing(name, access);
         if (handle >= 0) ++open_handles;
@@ -23,7 +23,7 @@ public:
     }
     long size(int handle) override { return failing_ == FileStep::size ? -1 : host_files().size(handle); }
     bool seek(int handle, uint32_t offset) override {
-        if (failing_ == FileStep::seek_write && last_access_ == FileAccess::write_only) return false;
+        if (failing_ == FileStep::seek_write && last_access_ == FileAccess::read_write) return false;
         return failing_ != FileStep::seek && host_files().seek(handle, offset);
     }
     long read(int handle, void* buffer, std::size_t length) override {
