@@ -15,11 +15,6 @@
 
 namespace qvfuzz {
 
-void fail(const char* what) {
-    std::fprintf(stderr, "qvfuzz: invariant broken: %s\n", what);
-    std::abort();
-}
-
 // --- The target file --------------------------------------------------------
 
 namespace {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/invariant.h"
 #include "platform/file.h"
 
 namespace qvfuzz {
@@ -20,7 +21,7 @@ namespace qvfuzz {
 using Bytes = std::vector<uint8_t>;
 
 // Stops the run with a message; libFuzzer keeps the input as a finding.
-[[noreturn]] void fail(const char* what);
+[[noreturn]] inline void fail(const char* what) { failf("%s", what); }
 inline void check(bool ok, const char* what) {
     if (!ok) fail(what);
 }

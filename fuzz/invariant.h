@@ -1,4 +1,4 @@
-// How the terminal-layer fuzz targets stop on a broken invariant: a line
+// How the fuzz targets stop on a broken invariant: a line
 // that says what broke, in the words tools/fuzz looks for, then the details,
 // then abort, so that libFuzzer keeps the input as a finding.
 #pragma once
