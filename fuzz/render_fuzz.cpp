@@ -43,13 +43,10 @@
 #include <iterator>
 #include <string>
 
-extern "C" {
-#include <vterm.h>
-}
-
 #include "fuzz/invariant.h"
 #include "platform/cp437.h"
 #include "platform/terminal/term_render.h"
+#include "tests/terminal/vterm_screen.h"
 
 using qvfuzz::failf;
 
@@ -119,62 +116,14 @@ void print_pen(const char* label, char32_t glyph, const Pen& p) {
                  p.blink ? " blink" : "", p.reverse ? " reverse" : "");
 }
 
-class Emulator {
-public:
-    explicit Emulator(int columns) : columns_(columns), vt_(vterm_new(TERM_ROWS, columns)) {
-        vterm_set_utf8(vt_, 1);
-        // Answers to queries (the Linux console's cursor shape looks like
-        // one to libvterm) go nowhere.
-        vterm_output_set_callback(vt_, [](const char*, std::size_t, void*) {}, nullptr);
-        screen_ = vterm_obtain_screen(vt_);
-        callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-            auto* self = static_cast<Emulator*>(user);
-            if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
-            if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = value->number;
-            return 1;
-        };
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        reset();
-    }
-    ~Emulator() { vterm_free(vt_); }
-    Emulator(const Emulator&) = delete;
-    Emulator& operator=(const Emulator&) = delete;
-
-    // As switched on: blank, default pen, cursor shown at the top left.
-    void reset() {
-        vterm_screen_reset(screen_, 1);
-        cursor_visible_ = true;
-        cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
-    }
-    void feed(const std::string& bytes) {
-        vterm_input_write(vt_, bytes.data(), bytes.size());
-        vterm_screen_flush_damage(screen_);
-    }
-    // The glyph (a blank cell reads as a space) and its pen.
-    char32_t cell(int row, int column, Pen* pen) const {
-        VTermScreenCell c{};
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
-        *pen = {c.fg, c.bg, c.attrs.bold != 0, c.attrs.underline != 0, c.attrs.blink != 0,
-                c.attrs.reverse != 0};
-        return c.chars[0] == 0 ? U' ' : c.chars[0];
-    }
-    VTermPos cursor() const {
-        VTermPos pos{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-        return pos;
-    }
-    bool cursor_visible() const { return cursor_visible_; }
-    int cursor_shape() const { return cursor_shape_; }
-    int columns() const { return columns_; }
-
-private:
-    int columns_;
-    VTerm* vt_;
-    VTermScreen* screen_;
-    VTermScreenCallbacks callbacks_{};
-    bool cursor_visible_ = true;
-    int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
-};
+// The glyph a cell of the emulator shows (a blank reads as a space), and
+// its pen.
+char32_t glyph_at(const VtScreen& emulator, int row, int column, Pen* pen) {
+    const VTermScreenCell c = emulator.cell(row, column);
+    *pen = {c.fg, c.bg, c.attrs.bold != 0, c.attrs.underline != 0, c.attrs.blink != 0,
+            c.attrs.reverse != 0};
+    return vt_character(c);
+}
 
 // How each attribute byte shows, per monochrome and colour count: its pen,
 // and whether it hides the character.
@@ -190,7 +139,7 @@ struct Reference {
 constexpr uint8_t PROBE = 'A';
 
 // A screen of PROBE in one attribute, drawn from an unknown state.
-Look look_on_terminal(Emulator& emulator, uint8_t attribute, bool monochrome, const TermCaps& caps) {
+Look look_on_terminal(VtScreen& emulator, uint8_t attribute, bool monochrome, const TermCaps& caps) {
     static uint8_t cells[TERM_CELLS * 2];
     for (int i = 0; i < TERM_CELLS; ++i) {
         cells[2 * i] = PROBE;
@@ -207,7 +156,7 @@ Look look_on_terminal(Emulator& emulator, uint8_t attribute, bool monochrome, co
     emulator.reset();
     emulator.feed(out);
     Look look;
-    char32_t glyph = emulator.cell(TERM_ROWS / 2, TERM_COLUMNS / 2, &look.pen);
+    char32_t glyph = glyph_at(emulator, TERM_ROWS / 2, TERM_COLUMNS / 2, &look.pen);
     if (glyph != PROBE && glyph != U' ')
         failf("a screen of 'A' in attribute %02X shows U+%04X", static_cast<unsigned>(attribute),
               static_cast<unsigned>(glyph));
@@ -218,7 +167,7 @@ Look look_on_terminal(Emulator& emulator, uint8_t attribute, bool monochrome, co
 const Reference& reference() {
     static const Reference* const table = [] {
         auto* r = new Reference;
-        Emulator emulator(TERM_COLUMNS);
+        VtScreen emulator(TERM_ROWS, TERM_COLUMNS);
         for (int mono = 0; mono < 2; ++mono)
             for (int sixteen = 0; sixteen < 2; ++sixteen) {
                 TermCaps caps;
@@ -304,7 +253,7 @@ void check_output_bytes(const std::string& out, int frame_number) {
     }
 }
 
-void check_screen(const Emulator& emulator, const uint8_t* cells, const Frame& frame, const TermCaps& caps,
+void check_screen(const VtScreen& emulator, const uint8_t* cells, const Frame& frame, const TermCaps& caps,
                   int frame_number, const std::string& out) {
     const Look* looks = reference().look[frame.monochrome ? 1 : 0][caps.colours >= 16 ? 1 : 0];
     for (int row = 0; row < TERM_ROWS; ++row)
@@ -315,7 +264,7 @@ void check_screen(const Emulator& emulator, const uint8_t* cells, const Frame& f
             const Pen& want_pen = looks[attribute].pen;
             char32_t want = looks[attribute].hidden ? U' ' : cp437_to_unicode[character];
             Pen got_pen;
-            char32_t got = emulator.cell(row, column, &got_pen);
+            char32_t got = glyph_at(emulator, row, column, &got_pen);
             if (got == want && same_pen(got_pen, want_pen)) continue;
             qvfuzz::broken("frame %d (%s): row %d, column %d, character %02X attribute %02X shows wrongly",
                            frame_number, frame.monochrome ? "monochrome" : "colour", row, column,
@@ -329,7 +278,7 @@ void check_screen(const Emulator& emulator, const uint8_t* cells, const Frame& f
     for (int row = 0; row < TERM_ROWS; ++row)
         for (int column = TERM_COLUMNS; column < emulator.columns(); ++column) {
             Pen pen;
-            char32_t got = emulator.cell(row, column, &pen);
+            char32_t got = glyph_at(emulator, row, column, &pen);
             if (got != U' ' || !VTERM_COLOR_IS_DEFAULT_BG(&pen.bg))
                 failf("frame %d: row %d, column %d, past the 80 columns, shows U+%04X", frame_number, row,
                       column, static_cast<unsigned>(got));
@@ -404,9 +353,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     // A terminal for each width, reset for every input: making one costs
     // more than most inputs.
-    static Emulator narrow(TERM_COLUMNS);
-    static Emulator wide(WIDE_COLUMNS);
-    Emulator& emulator = caps.columns == TERM_COLUMNS ? narrow : wide;
+    static VtScreen narrow(TERM_ROWS, TERM_COLUMNS);
+    static VtScreen wide(TERM_ROWS, WIDE_COLUMNS);
+    VtScreen& emulator = caps.columns == TERM_COLUMNS ? narrow : wide;
     emulator.reset();
     TermRenderer renderer;
     renderer.set_caps(caps);

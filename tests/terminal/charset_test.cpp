@@ -8,30 +8,16 @@
 #include "platform/keys.h"
 #include "platform/terminal/term_charset.h"
 #include "platform/terminal/term_keys.h"
+#include "tests/terminal/line_sets.h"
 
 namespace {
-
-void set_lines(TermLineSet& lines, const std::string& on, const std::string& off,
-               const std::string& pairs) {
-    on.copy(lines.on, on.size());
-    off.copy(lines.off, off.size());
-    pairs.copy(lines.pairs, pairs.size());
-}
 
 enum class Lines { NONE, XTERM, CONSOLE };
 
 TermLineSet lines_of(Lines kind) {
-    TermLineSet lines;
-    // xterm's terminfo: DEC special graphics in G0, every letter as itself.
-    if (kind == Lines::XTERM)
-        set_lines(lines, "\x1b(0", "\x1b(B", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
-    // The Linux console's form: shift out and in, the letters mapped to its
-    // own font's bytes.  Its ° maps to a control byte, which must never go out.
-    if (kind == Lines::CONSOLE)
-        set_lines(lines, "\x0E", "\x0F",
-                  "q\xC4x\xB3l\xDAk\xBFm\xC0j\xD9t\xC3u\xB4v\xC1w\xC2n\xC5"
-                  "f\x10");
-    return lines;
+    if (kind == Lines::XTERM) return xterm_lines();
+    if (kind == Lines::CONSOLE) return console_lines();
+    return {};
 }
 
 TermCharset build(const char* codeset, Lines kind) {

@@ -6,63 +6,21 @@
 #include <random>
 #include <string>
 
-extern "C" {
-#include <vterm.h>
-}
-
-#include "platform/cp437.h"
 #include "platform/terminal/term_render.h"
+#include "tests/terminal/line_sets.h"
+#include "tests/terminal/vterm_screen.h"
 
 namespace {
 
-class Emulator {
-public:
-    // latin1: a terminal in a Latin-1 locale, whose every byte from A0h
-    // is a character of its own (libvterm has no such set: it is given the
-    // UTF-8 of each).
-    explicit Emulator(bool latin1 = false) : vt_(vterm_new(TERM_ROWS, TERM_COLUMNS)), latin1_(latin1) {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Emulator() { vterm_free(vt_); }
-    void feed(const std::string& bytes) {
-        std::string converted;
-        for (char b : bytes) {
-            char utf8[4];
-            if (latin1_) converted.append(utf8, utf8_encode(static_cast<uint8_t>(b), utf8));
-            else converted += b;
-        }
-        vterm_input_write(vt_, converted.data(), converted.size());
-        vterm_screen_flush_damage(screen_);
-    }
-    VTermScreenCell cell(int row, int column) const {
-        VTermScreenCell c{};
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
-        return c;
-    }
-    uint32_t character(int row, int column) const {
-        uint32_t c = cell(row, column).chars[0];
-        return c == 0 ? ' ' : c;
-    }
-    VTermPos cursor() const {
-        VTermPos pos{};
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-        return pos;
-    }
-
-private:
-    VTerm* vt_;
-    VTermScreen* screen_;
-    bool latin1_;
-};
-
-bool same_cell(const VTermScreenCell& a, const VTermScreenCell& b) {
-    uint32_t ca = a.chars[0] == 0 ? ' ' : a.chars[0];
-    uint32_t cb = b.chars[0] == 0 ? ' ' : b.chars[0];
-    return ca == cb && a.attrs.bold == b.attrs.bold && a.attrs.underline == b.attrs.underline &&
-           a.attrs.blink == b.attrs.blink && a.attrs.reverse == b.attrs.reverse &&
-           vterm_color_is_equal(&a.fg, &b.fg) && vterm_color_is_equal(&a.bg, &b.bg);
+// Sets the caps, clears, and renders the cells as a first frame: its bytes.
+std::string first_frame(TermRenderer& renderer, const TermCaps& caps, const uint8_t* cells) {
+    renderer.set_caps(caps);
+    std::string out;
+    renderer.clear(out);
+    Frame frame;
+    frame.cells = cells;
+    renderer.render(frame, out);
+    return out;
 }
 
 // Frames that change a little and a lot: runs of one look (for erase and
@@ -82,15 +40,6 @@ void mutate(uint8_t* cells, std::mt19937& random) {
             cells[2 * i + 1] = attribute;
         }
     }
-}
-
-// xterm's terminfo: DEC special graphics in G0, every letter as itself.
-TermLineSet xterm_lines() {
-    TermLineSet lines;
-    std::string("\x1b(0").copy(lines.on, 3);
-    std::string("\x1b(B").copy(lines.off, 3);
-    std::string("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~").copy(lines.pairs, 52);
-    return lines;
 }
 
 struct CapsCase {
@@ -116,11 +65,7 @@ TEST(TermRenderer, DiffFramesEndLikeAFullRedraw) {
     // glyphs must be in the right state after every shortcut.
     // Shift out and in, one byte each, make re-sending glyphs across a
     // switch shorter than a movement.
-    TermLineSet shift_lines = xterm_lines();
-    shift_lines.on[0] = '\x0E';
-    shift_lines.on[1] = 0;
-    shift_lines.off[0] = '\x0F';
-    shift_lines.off[1] = 0;
+    const TermLineSet shift_lines = line_set("\x0E", "\x0F", XTERM_PAIRS);
     static TermCharset latin1, ascii, shifted;
     ASSERT_TRUE(term_charset_build("ISO-8859-1", shift_lines, &shifted));
     TermCaps shifted_rich = rich;
@@ -149,7 +94,7 @@ TEST(TermRenderer, DiffFramesEndLikeAFullRedraw) {
             cells[2 * i] = ' ';
             cells[2 * i + 1] = 0x07;
         }
-        Emulator incremental(c.latin1);
+        VtScreen incremental(TERM_ROWS, TERM_COLUMNS, c.latin1);
         incremental.feed(c.setup);
         TermRenderer renderer;
         renderer.set_caps(c.caps);
@@ -167,7 +112,7 @@ TEST(TermRenderer, DiffFramesEndLikeAFullRedraw) {
             incremental.feed(out);
             out.clear();
 
-            Emulator full(c.latin1);
+            VtScreen full(TERM_ROWS, TERM_COLUMNS, c.latin1);
             full.feed(c.setup);
             TermRenderer fresh;
             fresh.set_caps(c.caps);
@@ -177,7 +122,7 @@ TEST(TermRenderer, DiffFramesEndLikeAFullRedraw) {
             full.feed(all);
             for (int row = 0; row < TERM_ROWS; ++row)
                 for (int column = 0; column < TERM_COLUMNS; ++column)
-                    ASSERT_TRUE(same_cell(incremental.cell(row, column), full.cell(row, column)))
+                    ASSERT_TRUE(vt_same_look(incremental.cell(row, column), full.cell(row, column)))
                         << std::hex << incremental.cell(row, column).chars[0] << " vs "
                         << full.cell(row, column).chars[0] << " fg "
                         << int(incremental.cell(row, column).fg.indexed.idx) << " vs "
@@ -283,15 +228,10 @@ TEST(TermRenderer, Latin1FramesComeThroughTheLineDrawingSet) {
     ASSERT_TRUE(term_charset_build("ISO-8859-1", xterm_lines(), &charset));
     TermCaps caps;
     caps.charset = &charset;
-    TermRenderer renderer;
-    renderer.set_caps(caps);
     uint8_t cells[TERM_CELLS * 2];
     box_frame(cells);
-    Frame frame;
-    frame.cells = cells;
-    std::string out;
-    renderer.clear(out);
-    renderer.render(frame, out);
+    TermRenderer renderer;
+    const std::string out = first_frame(renderer, caps, cells);
 
     for (char b : out)
         if (static_cast<uint8_t>(b) >= 0x80) {
@@ -299,7 +239,7 @@ TEST(TermRenderer, Latin1FramesComeThroughTheLineDrawingSet) {
         }
     EXPECT_NE(out.find('\xE9'), std::string::npos);
 
-    Emulator terminal(true);
+    VtScreen terminal(TERM_ROWS, TERM_COLUMNS, true);
     terminal.feed(out);
     const char32_t top[] = U"\u250C\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2510";
     const char32_t bottom[] = U"\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2518";
@@ -381,13 +321,7 @@ std::string frame_of_every_colour(Palette palette) {
         cells[2 * (TERM_COLUMNS + colour) + 1] = static_cast<uint8_t>((colour & 7) << 4 | 0x0F);
     }
     TermRenderer renderer;
-    renderer.set_caps(caps);
-    std::string out;
-    renderer.clear(out);
-    Frame frame;
-    frame.cells = cells;
-    renderer.render(frame, out);
-    return out;
+    return first_frame(renderer, caps, cells);
 }
 
 uint32_t rgb_of(const VTermColor& colour) {
@@ -400,7 +334,7 @@ uint32_t rgb_of(const VTermColor& colour) {
 // colour (brown as olive, black as the theme's default), or intensity sent
 // as bold there.
 TEST(TermPalette, DirectColourSendsThePcValues) {
-    Emulator vt;
+    VtScreen vt(TERM_ROWS, TERM_COLUMNS);
     vt.feed(frame_of_every_colour(Palette::DIRECT));
     for (int colour = 0; colour < 16; ++colour) {
         VTermScreenCell fg = vt.cell(0, colour);
@@ -444,7 +378,7 @@ TEST(TermPalette, TwoHundredFiftySixColoursSendTheNearestEntries) {
                 << "colour " << colour << ": entry " << n << " is nearer than " << chosen;
     }
 
-    Emulator vt;
+    VtScreen vt(TERM_ROWS, TERM_COLUMNS);
     vt.feed(frame_of_every_colour(Palette::CUBE256));
     for (int colour = 0; colour < 16; ++colour) {
         VTermScreenCell fg = vt.cell(0, colour);
@@ -470,15 +404,12 @@ TEST(TermPalette, OnlyTheHalfThatChangesIsSent) {
         }
         cells[1] = 0x1F;  // white on blue: the foreground alone differs
         TermRenderer renderer;
-        renderer.set_caps(caps);
-        std::string out;
-        renderer.clear(out);
-        Frame frame;
-        frame.cells = cells;
-        renderer.render(frame, out);
-        std::string step;
+        first_frame(renderer, caps, cells);
         cells[1] = 0x1E;
         cells[3] = 0x1F;
+        Frame frame;
+        frame.cells = cells;
+        std::string step;
         renderer.render(frame, step);
         // Neither blue background form may be in the step.
         EXPECT_EQ(step.find("44"), std::string::npos) << static_cast<int>(palette) << ": " << step;
