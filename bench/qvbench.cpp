@@ -23,10 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "config/record.h"
 #include "tests/terminal/vterm_harness.h"
 
 namespace {
@@ -337,11 +339,9 @@ bool start(VtSession& s, const std::vector<std::string>& argv, const std::string
     options.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
     options.unset = {"NO_COLOR", "COLORTERM", "QVCONFIG_PALETTE", "COLUMNS", "LINES", "ESCDELAY",
                      "DIALOGRC"};
+    // Unset first, then set: a palette's setting wins.
     if (palette != nullptr)
-        for (const auto& [name, value] : palette->environment) {
-            options.environment[name] = value;
-            std::erase(options.unset, name);
-        }
+        for (const auto& [name, value] : palette->environment) options.environment[name] = value;
     options.rows = ROWS;
     options.columns = COLUMNS;
     return s.start(options);
@@ -401,7 +401,6 @@ struct MoveFigures {
 
 struct RunFigures {
     std::size_t first_frame_bytes = 0;
-    double first_frame_ms = 0;
     MoveFigures main_moves, config_moves;
     std::vector<double> esc_ms;
     double idle_cpu_ms = 0;
@@ -412,8 +411,9 @@ struct RunFigures {
     long anon_kb = 0;
 };
 
-// Presses Down `moves` times, each after the screen settled.
-MoveFigures measure_moves(VtSession& s, int moves) {
+// Presses Down `moves` times, each after the screen settled; after_each,
+// when given, is called once each move has settled.
+MoveFigures measure_moves(VtSession& s, int moves, const std::function<void()>& after_each = {}) {
     MoveFigures m;
     for (int i = 0; i < moves; ++i) {
         Screen before = screen_of(s);
@@ -427,6 +427,7 @@ MoveFigures measure_moves(VtSession& s, int moves) {
         Screen after = screen_of(s);
         m.bound.push_back(lower_bound(before, after, pen, row, column).bytes);
         m.tight.push_back(tight_bound(before, after, pen, row, column).bytes);
+        if (after_each) after_each();
     }
     return m;
 }
@@ -475,7 +476,6 @@ bool run_qvconfig(const Target& t, const Palette& palette, bool full, int idle_s
         return false;
     }
     f->first_frame_bytes = s.bytes_written();
-    f->first_frame_ms = ms(last_byte_ns(s) - s.started_ns());
 
     if (full) measure_idle(s, f, idle_seconds);
     f->main_moves = measure_moves(s, 4);  // from the first item to the last
@@ -500,15 +500,7 @@ bool run_qvconfig(const Target& t, const Palette& palette, bool full, int idle_s
     for (int r = 2; r <= 17; ++r) texts->items.push_back(trim(s.row_text(r, 1, 76)));
     texts->items.push_back(trim(s.row_text(19, 1, 76)));
     texts->help.push_back(help_row());
-    MoveFigures moves;
-    for (int i = 0; i < 16; ++i) {
-        MoveFigures one = measure_moves(s, 1);
-        moves.bytes.push_back(one.bytes[0]);
-        moves.bound.push_back(one.bound[0]);
-        moves.tight.push_back(one.tight[0]);
-        texts->help.push_back(help_row());
-    }
-    f->config_moves = moves;
+    f->config_moves = measure_moves(s, 16, [&] { texts->help.push_back(help_row()); });
 
     // A lone Esc in CONFIG: back to MAIN, timed to its last byte.
     for (int i = 0; full && i < 10; ++i) {
@@ -559,7 +551,6 @@ bool run_dialog(const std::vector<std::string>& args, const Target& t, int moves
     if (!start(s, args, t.directory)) return false;
     settle(s);
     f->first_frame_bytes = s.bytes_written();
-    f->first_frame_ms = ms(last_byte_ns(s) - s.started_ns());
     if (idle_seconds > 0) measure_idle(s, f, idle_seconds);
     *into = measure_moves(s, moves);
     VtUsage last = usage_of(s);
@@ -733,7 +724,7 @@ int main(int argc, char** argv) {
     {
         std::ifstream in(option_dir + "/QVANE.COM", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(record, std::ios::binary) << bytes.substr(3, 92);
+        std::ofstream(record, std::ios::binary) << bytes.substr(CFG_RECORD_OFFSET, sizeof(ConfigRecord));
     }
     std::vector<int64_t> option_ns, dd_ns;
     const std::vector<std::string> option_cmd = {t.qvconfig, "/Hc:\\qv\\support"};
