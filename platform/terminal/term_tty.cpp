@@ -427,9 +427,10 @@ private:
             std::size_t lead = line.find_first_not_of(' ');
             if (lead != std::string::npos) text += line.substr(lead) + "\n";
         }
+        if (text.empty()) return;
         // Below the size notice, which leaves the cursor on its own line.
-        if (!text.empty()) text.insert(0, "\n");
-        if (!text.empty()) write_all(2, text.data(), text.size());
+        write_all(2, "\n", 1);
+        write_all(2, text.data(), text.size());
     }
 
     void scroll_up() {
