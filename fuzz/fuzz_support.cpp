@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "config/config.h"
 #include "config/menudata.h"
 #include "menu/menu.h"
+#include "tools/target_image.h"
 
 namespace qvfuzz {
 
@@ -45,15 +44,10 @@ ScratchFiles::ScratchFiles() {
 }
 
 void ScratchFiles::put(const Bytes& image) {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out) fail("cannot write the scratch QVANE.COM");
+    if (!write_bytes(path_, image)) fail("cannot write the scratch QVANE.COM");
 }
 
-Bytes ScratchFiles::get() const {
-    std::ifstream in(path_, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ScratchFiles::get() const { return read_bytes(path_); }
 
 int ScratchFiles::open_existing(const char* name, FileAccess access) {
     check(std::strcmp(name, "QVANE.COM") == 0, "a file other than QVANE.COM was opened");

@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,22 +202,15 @@ std::string keys_dictionary() {
     return out;
 }
 
-Bytes read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Writes, or only compares; true when the file holds these bytes already.
 bool put(const fs::path& path, const Bytes& bytes, bool check) {
-    const bool same = fs::exists(path) && read_all(path) == bytes;
+    const bool same = fs::exists(path) && read_bytes(path) == bytes;
     if (check) {
         if (!same) std::fprintf(stderr, "make_corpus: %s is not what make_corpus writes\n", path.c_str());
         return same;
     }
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    if (!write_bytes(path, bytes)) {
         std::fprintf(stderr, "make_corpus: cannot write %s\n", path.c_str());
         std::exit(1);
     }

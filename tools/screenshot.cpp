@@ -161,9 +161,7 @@ std::string svg(const Screen& s, const char* title) {
 }
 
 void write_target(const ConfigRecord& record) {
-    const TargetImage image = target_image(record, TARGET_EXIT_PROGRAM);
-    std::ofstream out(CFG_TARGET_FILE, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    write_bytes(CFG_TARGET_FILE, target_image(record, TARGET_EXIT_PROGRAM));
 }
 
 struct Scene {

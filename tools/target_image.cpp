@@ -1,5 +1,8 @@
 #include "tools/target_image.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 constexpr uint8_t JUMP_NEAR = 0xE9;  // jmp near, to just past the record
@@ -25,4 +28,15 @@ TargetImage target_filler(std::size_t length) {
     TargetImage tail(length);
     for (std::size_t i = 0; i < length; ++i) tail[i] = static_cast<uint8_t>(0xA5 ^ (i * 37));
     return tail;
+}
+
+TargetImage read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return TargetImage(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool write_bytes(const std::string& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "config/record.h"
@@ -26,3 +27,9 @@ TargetImage target_image(const ConfigRecord& record, std::size_t tail_length = 2
 // Program bytes each unlike the ones beside it (and, up to 256, unlike every
 // other), so that a byte written outside the record shows.
 TargetImage target_filler(std::size_t length);
+
+// A file's bytes, whole (empty when it cannot be read), and the bytes
+// written as the whole file (false when that failed): for the tools and
+// tests that put images on disk and read them back.
+TargetImage read_bytes(const std::string& path);
+bool write_bytes(const std::string& path, std::span<const uint8_t> bytes);
