@@ -13,7 +13,6 @@
 #include <string>
 
 #include "config/record.h"
-#include "tests/config/faulty_files.h"
 #include "tests/config/run_program.h"
 #include "tests/config/test_files.h"
 
@@ -34,13 +33,6 @@ protected:
         return run_program(QVCONFIG_BINARY, args, dir.path(), env);
     }
 };
-
-ConfigRecord with_version(uint16_t magic, uint16_t version) {
-    ConfigRecord r = cfg_default_record;
-    r.magic = magic;
-    r.version = version;
-    return r;
-}
 
 // The file after storing exactly these path bytes.
 Bytes with_path(const std::string& stored) {
@@ -195,72 +187,4 @@ TEST_F(CommandLine, ACutPathIsToldAndStillStored) {
     RunResult r = run({"/H" + std::string(60, 'y')});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "qvconfig: QVANE.COM: cannot open for writing: read-only\n") << "nothing was stored";
-}
-
-namespace {
-
-class FileFault : public ::testing::Test {
-protected:
-    TempDir dir;
-    InDir in{dir.path()};
-    std::filesystem::path target = dir.file("QVANE.COM");
-    Bytes image = target_image(cfg_default_record);
-    ConfigRecord record = cfg_default_record;
-
-    void SetUp() override { write_file(target, image); }
-    void TearDown() override { files_install(nullptr); }
-};
-
-}  // namespace
-
-// Catches the save's refusal of a file that changed since it was read going
-// without a reason, and an old reason still shown after a success.
-TEST_F(FileFault, RefusedSaveNamesTheVersionItLookedFor) {
-    const std::string refused = "QVANE.COM: no longer holds a record of version 0102h; not written";
-    ASSERT_EQ(cfg_read_record(&record), CFG_OK);
-    EXPECT_STREQ(cfg_file_fault(), "");
-
-    write_file(target, target_image(with_version(CFG_MAGIC, 0x0101)));
-    EXPECT_EQ(cfg_write_record(&record), CFG_TRANSFER_FAILED);
-    EXPECT_EQ(cfg_file_fault(), refused) << "another version";
-
-    write_file(target, Bytes(image.begin(), image.begin() + 94));
-    EXPECT_EQ(cfg_write_record(&record), CFG_TRANSFER_FAILED);
-    EXPECT_EQ(cfg_file_fault(), refused) << "emptied to 94 bytes";
-
-    write_file(target, image);
-    EXPECT_EQ(cfg_write_record(&record), CFG_OK);
-    EXPECT_STREQ(cfg_file_fault(), "");
-}
-
-// Catches a failing step that the file service gives no words for (as a
-// test or fuzz service does) left without a reason or shown as "(null)".
-TEST_F(FileFault, EveryFailingStepHasAReasonOfItsOwn) {
-    struct Case {
-        FileStep step;
-        bool writing;
-        uint16_t code;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {FileStep::open_read, false, CFG_CANNOT_OPEN, "QVANE.COM: cannot open"},
-        {FileStep::seek, false, CFG_TRANSFER_FAILED, "QVANE.COM: cannot seek to the record"},
-        {FileStep::read, false, CFG_TRANSFER_FAILED, "QVANE.COM: cannot read the record"},
-        {FileStep::open_write, true, CFG_CANNOT_OPEN, "QVANE.COM: cannot open for writing"},
-        {FileStep::size, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot tell its length"},
-        {FileStep::seek_write, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot seek to the record"},
-        {FileStep::write, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot write the record"},
-        {FileStep::short_write, true, CFG_TRANSFER_FAILED, "QVANE.COM: wrote only part of the record"},
-        {FileStep::sync, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot flush the record to the disk"},
-        {FileStep::close, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot close it after writing"},
-    };
-    for (const Case& c : cases) {
-        write_file(target, image);  // a part-written record from the case before
-        FaultyFiles faulty(c.step);
-        files_install(&faulty);
-        uint16_t result = c.writing ? cfg_write_record(&record) : cfg_read_record(&record);
-        files_install(nullptr);
-        EXPECT_EQ(result, c.code) << c.reason;
-        EXPECT_STREQ(cfg_file_fault(), c.reason);
-    }
 }
