@@ -13,34 +13,15 @@
 #include <string>
 
 #include "config/record.h"
-#include "tests/config/run_program.h"
-#include "tests/config/test_files.h"
+#include "tests/config/program_fixture.h"
 
 using namespace qvtest;
 
 namespace {
 
-const std::vector<std::string> UTF8 = {"LC_ALL=C.UTF-8"};
 const std::string CUT_NOTICE = "qvconfig: the path is longer than 50 characters: its first 50 were stored\n";
 
-class CommandLine : public ::testing::Test {
-protected:
-    TempDir dir;
-    std::filesystem::path target = dir.file("QVANE.COM");
-    Bytes original = target_image(cfg_default_record);
-
-    RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        return run_program(QVCONFIG_BINARY, args, dir.path(), env);
-    }
-};
-
-// The file after storing exactly these path bytes.
-Bytes with_path(const std::string& stored) {
-    ConfigRecord r = cfg_default_record;
-    std::memset(r.support_path, 0, sizeof r.support_path);
-    std::memcpy(r.support_path, stored.data(), stored.size());
-    return target_image(r);
-}
+using CommandLine = ProgramRun;
 
 std::string repeat(const std::string& piece, int times) {
     std::string s;

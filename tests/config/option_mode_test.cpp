@@ -1,41 +1,19 @@
 // The program run as a batch file runs it: /H<path> stores a new support
 // directory and reports only through its exit code.
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
 
 #include "config/record.h"
 #include "tests/config/damaged_files.h"
-#include "tests/config/run_program.h"
-#include "tests/config/test_files.h"
+#include "tests/config/program_fixture.h"
 #include "tests/support/param_name.h"
 
 using namespace qvtest;
 
 namespace {
 
-class OptionMode : public ::testing::Test {
-protected:
-    TempDir dir;
-    std::filesystem::path target = dir.file("QVANE.COM");
-    Bytes original = target_image(cfg_default_record);
-
-    void SetUp() override { write_file(target, original); }
-
-    RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        return run_program(QVCONFIG_BINARY, args, dir.path(), env);
-    }
-};
-
-// The file as it must be after storing this path: its characters, then
-// zeros to the end of the 51-byte path area.
-Bytes with_path(const std::string& path) {
-    ConfigRecord r = cfg_default_record;
-    std::memset(r.support_path, 0, sizeof r.support_path);
-    std::memcpy(r.support_path, path.data(), std::min<std::size_t>(path.size(), 50));
-    return target_image(r);
-}
+using OptionMode = ProgramRun;
 
 struct OptionCase {
     const char* what;
@@ -55,6 +33,7 @@ class Options : public OptionMode, public ::testing::WithParamInterface<OptionCa
 // written when it must not be, and a wrong code or message.
 TEST_P(Options, EndWithTheirCodeAndFile) {
     const OptionCase& c = GetParam();
+    write_file(target, original);
     RunResult r = run(c.args, c.env);
     EXPECT_EQ(r.exit_code, c.code) << r.err;
     EXPECT_EQ(r.out, c.out);
@@ -65,7 +44,6 @@ TEST_P(Options, EndWithTheirCodeAndFile) {
 const std::string FIFTY_X(50, 'x');
 const std::string SIXTY = std::string(40, 'a') + std::string(20, 'b');
 const std::string SIXTY_CUT = std::string(40, 'a') + std::string(10, 'b');
-const std::vector<std::string> UTF8 = {"LC_ALL=C.UTF-8"};
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, Options,
@@ -121,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedOption,
 
 // Catches a failed write reported as success.
 TEST_F(OptionMode, ReadOnlyFileGivesOne) {
+    write_file(target, original);
     std::filesystem::permissions(target, std::filesystem::perms::owner_read);
     RunResult r = run({"/Hx:\\y"});
     EXPECT_EQ(r.exit_code, 1);
