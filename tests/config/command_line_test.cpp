@@ -4,8 +4,6 @@
 // stay what batch files already rely on.
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
@@ -86,9 +84,10 @@ TEST_F(CommandLine, OnlyTheExactWordsAreInformational) {
 
 // Catches a failure without its reason, a reason on standard output (where a
 // batch file may parse), more than one line, the system's text missing where
-// the system refused, or an exit code or file changed by the reporting.
+// the system refused, a failed write reported as success, or an exit code or
+// file changed by the reporting.  The damaged files of both modes have their
+// reasons in damaged_files.h.
 TEST_F(CommandLine, FailingOptionSaysWhyOnStandardError) {
-    const Bytes short_file(original.begin(), original.begin() + 94);
     const std::string prefix = "qvconfig: QVANE.COM: ";
     struct Case {
         const char* what;
@@ -97,20 +96,13 @@ TEST_F(CommandLine, FailingOptionSaysWhyOnStandardError) {
         std::string line;
     };
     const Case cases[] = {
-        {"absent", [](const std::filesystem::path&) {}, 1,
-         "cannot open: " + std::string(std::strerror(ENOENT))},
         {"directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, 1,
          "cannot open: not a regular file"},
         {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, 1,
          "cannot open: not a regular file"},
-        {"94 bytes", [&](const std::filesystem::path& p) { write_file(p, short_file); }, 2,
-         "shorter than 95 bytes"},
-        {"wrong magic",
+        {"magic with its bytes swapped",
          [](const std::filesystem::path& p) { write_file(p, target_image(with_version(0xBEAE, CFG_VERSION))); }, 2,
          "holds no configuration record"},
-        {"version 0101h",
-         [](const std::filesystem::path& p) { write_file(p, target_image(with_version(CFG_MAGIC, 0x0101))); }, 3,
-         "record version is 0101h, not 0102h"},
         {"read-only",
          [&](const std::filesystem::path& p) {
              write_file(p, original);
@@ -133,10 +125,11 @@ TEST_F(CommandLine, FailingOptionSaysWhyOnStandardError) {
     }
 }
 
-// Catches a cut path going untold, a notice where nothing was cut,
-// characters counted as bytes, the 51st character refusing a path it is not
-// part of, the notice changing the exit code, or a second line beside a
-// failure's reason.
+// Catches a cut path going untold, a notice where nothing was cut, other
+// characters than the first fifty kept, a path of fifty left without its
+// terminator, characters counted as bytes, the 51st character refusing a path
+// it is not part of, the notice changing the exit code, or a second line
+// beside a failure's reason.
 TEST_F(CommandLine, ACutPathIsToldAndStillStored) {
     const std::string e_acute = "\xC3\xA9";  // code page 437: 82h
     struct Case {
@@ -150,6 +143,8 @@ TEST_F(CommandLine, ACutPathIsToldAndStillStored) {
         {"fifty characters", std::string(50, 'x'), {}, std::string(50, 'x'), false},
         {"fifty-one characters", std::string(51, 'x'), {}, std::string(50, 'x'), true},
         {"sixty characters", std::string(60, 'y'), {}, std::string(50, 'y'), true},
+        {"sixty characters, the first fifty kept", std::string(40, 'a') + std::string(20, 'b'), {},
+         std::string(40, 'a') + std::string(10, 'b'), true},
         {"fifty two-byte characters", repeat(e_acute, 50), UTF8, std::string(50, '\x82'), false},
         {"fifty-one two-byte characters", repeat(e_acute, 51), UTF8, std::string(50, '\x82'), true},
         {"a euro sign past the fiftieth", std::string(50, 'z') + "\xE2\x82\xAC", UTF8, std::string(50, 'z'), true},
