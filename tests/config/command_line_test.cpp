@@ -4,8 +4,6 @@
 // stay what batch files already rely on.
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
@@ -13,42 +11,15 @@
 #include <string>
 
 #include "config/record.h"
-#include "tests/config/faulty_files.h"
-#include "tests/config/run_program.h"
-#include "tests/config/test_files.h"
+#include "tests/config/program_fixture.h"
 
 using namespace qvtest;
 
 namespace {
 
-const std::vector<std::string> UTF8 = {"LC_ALL=C.UTF-8"};
 const std::string CUT_NOTICE = "qvconfig: the path is longer than 50 characters: its first 50 were stored\n";
 
-class CommandLine : public ::testing::Test {
-protected:
-    TempDir dir;
-    std::filesystem::path target = dir.file("QVANE.COM");
-    Bytes original = target_image(cfg_default_record);
-
-    RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        return run_program(QVCONFIG_BINARY, args, dir.path(), env);
-    }
-};
-
-ConfigRecord with_version(uint16_t magic, uint16_t version) {
-    ConfigRecord r = cfg_default_record;
-    r.magic = magic;
-    r.version = version;
-    return r;
-}
-
-// The file after storing exactly these path bytes.
-Bytes with_path(const std::string& stored) {
-    ConfigRecord r = cfg_default_record;
-    std::memset(r.support_path, 0, sizeof r.support_path);
-    std::memcpy(r.support_path, stored.data(), stored.size());
-    return target_image(r);
-}
+using CommandLine = ProgramRun;
 
 std::string repeat(const std::string& piece, int times) {
     std::string s;
@@ -113,9 +84,10 @@ TEST_F(CommandLine, OnlyTheExactWordsAreInformational) {
 
 // Catches a failure without its reason, a reason on standard output (where a
 // batch file may parse), more than one line, the system's text missing where
-// the system refused, or an exit code or file changed by the reporting.
+// the system refused, a failed write reported as success, or an exit code or
+// file changed by the reporting.  The damaged files of both modes have their
+// reasons in damaged_files.h.
 TEST_F(CommandLine, FailingOptionSaysWhyOnStandardError) {
-    const Bytes short_file(original.begin(), original.begin() + 94);
     const std::string prefix = "qvconfig: QVANE.COM: ";
     struct Case {
         const char* what;
@@ -124,20 +96,13 @@ TEST_F(CommandLine, FailingOptionSaysWhyOnStandardError) {
         std::string line;
     };
     const Case cases[] = {
-        {"absent", [](const std::filesystem::path&) {}, 1,
-         "cannot open: " + std::string(std::strerror(ENOENT))},
         {"directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, 1,
          "cannot open: not a regular file"},
         {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, 1,
          "cannot open: not a regular file"},
-        {"94 bytes", [&](const std::filesystem::path& p) { write_file(p, short_file); }, 2,
-         "shorter than 95 bytes"},
-        {"wrong magic",
+        {"magic with its bytes swapped",
          [](const std::filesystem::path& p) { write_file(p, target_image(with_version(0xBEAE, CFG_VERSION))); }, 2,
          "holds no configuration record"},
-        {"version 0101h",
-         [](const std::filesystem::path& p) { write_file(p, target_image(with_version(CFG_MAGIC, 0x0101))); }, 3,
-         "record version is 0101h, not 0102h"},
         {"read-only",
          [&](const std::filesystem::path& p) {
              write_file(p, original);
@@ -160,10 +125,11 @@ TEST_F(CommandLine, FailingOptionSaysWhyOnStandardError) {
     }
 }
 
-// Catches a cut path going untold, a notice where nothing was cut,
-// characters counted as bytes, the 51st character refusing a path it is not
-// part of, the notice changing the exit code, or a second line beside a
-// failure's reason.
+// Catches a cut path going untold, a notice where nothing was cut, other
+// characters than the first fifty kept, a path of fifty left without its
+// terminator, characters counted as bytes, the 51st character refusing a path
+// it is not part of, the notice changing the exit code, or a second line
+// beside a failure's reason.
 TEST_F(CommandLine, ACutPathIsToldAndStillStored) {
     const std::string e_acute = "\xC3\xA9";  // code page 437: 82h
     struct Case {
@@ -177,6 +143,8 @@ TEST_F(CommandLine, ACutPathIsToldAndStillStored) {
         {"fifty characters", std::string(50, 'x'), {}, std::string(50, 'x'), false},
         {"fifty-one characters", std::string(51, 'x'), {}, std::string(50, 'x'), true},
         {"sixty characters", std::string(60, 'y'), {}, std::string(50, 'y'), true},
+        {"sixty characters, the first fifty kept", std::string(40, 'a') + std::string(20, 'b'), {},
+         std::string(40, 'a') + std::string(10, 'b'), true},
         {"fifty two-byte characters", repeat(e_acute, 50), UTF8, std::string(50, '\x82'), false},
         {"fifty-one two-byte characters", repeat(e_acute, 51), UTF8, std::string(50, '\x82'), true},
         {"a euro sign past the fiftieth", std::string(50, 'z') + "\xE2\x82\xAC", UTF8, std::string(50, 'z'), true},
@@ -195,72 +163,4 @@ TEST_F(CommandLine, ACutPathIsToldAndStillStored) {
     RunResult r = run({"/H" + std::string(60, 'y')});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "qvconfig: QVANE.COM: cannot open for writing: read-only\n") << "nothing was stored";
-}
-
-namespace {
-
-class FileFault : public ::testing::Test {
-protected:
-    TempDir dir;
-    InDir in{dir.path()};
-    std::filesystem::path target = dir.file("QVANE.COM");
-    Bytes image = target_image(cfg_default_record);
-    ConfigRecord record = cfg_default_record;
-
-    void SetUp() override { write_file(target, image); }
-    void TearDown() override { files_install(nullptr); }
-};
-
-}  // namespace
-
-// Catches the save's refusal of a file that changed since it was read going
-// without a reason, and an old reason still shown after a success.
-TEST_F(FileFault, RefusedSaveNamesTheVersionItLookedFor) {
-    const std::string refused = "QVANE.COM: no longer holds a record of version 0102h; not written";
-    ASSERT_EQ(cfg_read_record(&record), CFG_OK);
-    EXPECT_STREQ(cfg_file_fault(), "");
-
-    write_file(target, target_image(with_version(CFG_MAGIC, 0x0101)));
-    EXPECT_EQ(cfg_write_record(&record), CFG_TRANSFER_FAILED);
-    EXPECT_EQ(cfg_file_fault(), refused) << "another version";
-
-    write_file(target, Bytes(image.begin(), image.begin() + 94));
-    EXPECT_EQ(cfg_write_record(&record), CFG_TRANSFER_FAILED);
-    EXPECT_EQ(cfg_file_fault(), refused) << "emptied to 94 bytes";
-
-    write_file(target, image);
-    EXPECT_EQ(cfg_write_record(&record), CFG_OK);
-    EXPECT_STREQ(cfg_file_fault(), "");
-}
-
-// Catches a failing step that the file service gives no words for (as a
-// test or fuzz service does) left without a reason or shown as "(null)".
-TEST_F(FileFault, EveryFailingStepHasAReasonOfItsOwn) {
-    struct Case {
-        FileStep step;
-        bool writing;
-        uint16_t code;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {FileStep::open_read, false, CFG_CANNOT_OPEN, "QVANE.COM: cannot open"},
-        {FileStep::seek, false, CFG_TRANSFER_FAILED, "QVANE.COM: cannot seek to the record"},
-        {FileStep::read, false, CFG_TRANSFER_FAILED, "QVANE.COM: cannot read the record"},
-        {FileStep::open_write, true, CFG_CANNOT_OPEN, "QVANE.COM: cannot open for writing"},
-        {FileStep::size, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot tell its length"},
-        {FileStep::seek_write, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot seek to the record"},
-        {FileStep::write, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot write the record"},
-        {FileStep::short_write, true, CFG_TRANSFER_FAILED, "QVANE.COM: wrote only part of the record"},
-        {FileStep::sync, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot flush the record to the disk"},
-        {FileStep::close, true, CFG_TRANSFER_FAILED, "QVANE.COM: cannot close it after writing"},
-    };
-    for (const Case& c : cases) {
-        write_file(target, image);  // a part-written record from the case before
-        FaultyFiles faulty(c.step);
-        files_install(&faulty);
-        uint16_t result = c.writing ? cfg_write_record(&record) : cfg_read_record(&record);
-        files_install(nullptr);
-        EXPECT_EQ(result, c.code) << c.reason;
-        EXPECT_STREQ(cfg_file_fault(), c.reason);
-    }
 }

@@ -1,9 +1,13 @@
 // The QVANE.COM files the program must refuse, shared by the interactive
-// and the option-mode tests: each ends both modes with the same code,
-// silently in option mode and with its box in interactive mode.
+// and the option-mode tests: each ends both modes with the same code, in
+// option mode with its reason on standard error and nothing on standard
+// output, in interactive mode with its box.
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "tests/config/test_files.h"
 
@@ -17,17 +21,18 @@ struct DamagedFile {
     int code;
     const char* line1;  // the box interactive mode leaves on the screen
     const char* line2;
+    std::string reason;  // option mode's, after "qvconfig: QVANE.COM: "
 };
 
-inline constexpr DamagedFile damaged_files[] = {
+inline const DamagedFile damaged_files[] = {
     {"absent", Damage::absent, 1, "Can't open QVANE.COM file.",
-     "This file must be in the default drive and directory."},
+     "This file must be in the default drive and directory.", "cannot open: " + std::string(std::strerror(ENOENT))},
     {"not a record", Damage::not_a_record, 2, "Error reading QVANE.COM file.",
-     "File is either corrupted, or is an incorrect version."},
+     "File is either corrupted, or is an incorrect version.", "holds no configuration record"},
     {"old version", Damage::old_version, 3, "Error reading QVANE.COM file.",
-     "Program version number is incorrect."},
+     "Program version number is incorrect.", "record version is 0101h, not 0102h"},
     {"94 bytes", Damage::short_file, 2, "Error reading QVANE.COM file.",
-     "File is either corrupted, or is an incorrect version."},
+     "File is either corrupted, or is an incorrect version.", "shorter than 95 bytes"},
 };
 
 // Puts the damaged file at path (for absent: makes sure there is none).

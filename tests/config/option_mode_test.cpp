@@ -1,41 +1,17 @@
 // The program run as a batch file runs it: /H<path> stores a new support
-// directory and reports only through its exit code.
-#include <cstring>
+// directory and reports through its exit code; standard error tells people why.
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
 
 #include "config/record.h"
 #include "tests/config/damaged_files.h"
-#include "tests/config/run_program.h"
-#include "tests/config/test_files.h"
+#include "tests/config/program_fixture.h"
 #include "tests/support/param_name.h"
 
 using namespace qvtest;
 
 namespace {
-
-class OptionMode : public ::testing::Test {
-protected:
-    TempDir dir;
-    std::filesystem::path target = dir.file("QVANE.COM");
-    Bytes original = target_image(cfg_default_record);
-
-    void SetUp() override { write_file(target, original); }
-
-    RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        return run_program(QVCONFIG_BINARY, args, dir.path(), env);
-    }
-};
-
-// The file as it must be after storing this path: its characters, then
-// zeros to the end of the 51-byte path area.
-Bytes with_path(const std::string& path) {
-    ConfigRecord r = cfg_default_record;
-    std::memset(r.support_path, 0, sizeof r.support_path);
-    std::memcpy(r.support_path, path.data(), std::min<std::size_t>(path.size(), 50));
-    return target_image(r);
-}
 
 struct OptionCase {
     const char* what;
@@ -47,14 +23,16 @@ struct OptionCase {
     bool err;            // something on standard error
 };
 
-class Options : public OptionMode, public ::testing::WithParamInterface<OptionCase> {};
+class Options : public ProgramRun, public ::testing::WithParamInterface<OptionCase> {};
 
-// Catches a wrong path copy (padding, truncation, terminator at byte 54,
-// case), a later argument overriding the first, a path converted wrongly to
-// code page 437, an option letter or a non-option taken for /H, a file
-// written when it must not be, and a wrong code or message.
+// Catches a wrong path copy (padding, case), a later argument overriding the
+// first, a path converted wrongly to code page 437, an option letter or a
+// non-option taken for /H, a file written when it must not be, and a wrong
+// code or message.  Paths of fifty characters and more are in the command
+// line tests, which hold the notice of a cut path.
 TEST_P(Options, EndWithTheirCodeAndFile) {
     const OptionCase& c = GetParam();
+    write_file(target, original);
     RunResult r = run(c.args, c.env);
     EXPECT_EQ(r.exit_code, c.code) << r.err;
     EXPECT_EQ(r.out, c.out);
@@ -62,19 +40,12 @@ TEST_P(Options, EndWithTheirCodeAndFile) {
     EXPECT_EQ(read_file(target), c.stored == nullptr ? original : with_path(c.stored));
 }
 
-const std::string FIFTY_X(50, 'x');
-const std::string SIXTY = std::string(40, 'a') + std::string(20, 'b');
-const std::string SIXTY_CUT = std::string(40, 'a') + std::string(10, 'b');
-const std::vector<std::string> UTF8 = {"LC_ALL=C.UTF-8"};
-
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, Options,
     ::testing::Values(
         OptionCase{"path after the option", {"/Hd:\\tools"}, {}, 0, "d:\\tools", "", false},
         OptionCase{"lower case letter and the path's case kept", {"/hC:\\Lower\\Case"}, {}, 0, "C:\\Lower\\Case", "", false},
         OptionCase{"empty path", {"/H"}, {}, 0, "", "", false},
-        OptionCase{"fifty characters", {"/H" + FIFTY_X}, {}, 0, FIFTY_X.c_str(), "", false},
-        OptionCase{"sixty characters cut to fifty, which is told", {"/H" + SIXTY}, {}, 0, SIXTY_CUT.c_str(), "", true},
         OptionCase{"only the first argument counts", {"/Hc:\\a", "/Hc:\\b"}, {}, 0, "c:\\a", "", false},
         OptionCase{"the second word is not the path", {"/H", "d:\\tools"}, {}, 0, "", "", false},
         OptionCase{"UTF-8 path stored in code page 437", {"/HC:\\caf\xC3\xA9\\\xC3\x85r"}, UTF8, 0,
@@ -91,12 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"a path", {"H:\\x"}, {}, 5, nullptr, "", true}),
     NameByWhat());
 
-class DamagedOption : public OptionMode,
+class DamagedOption : public ProgramRun,
                       public ::testing::WithParamInterface<std::tuple<DamagedFile, const char*>> {};
 
 // Catches a damaged, foreign or missing file being written or created, a
-// message printed, or the option letter looked at before the file is read.
-TEST_P(DamagedOption, EndsSilentlyWithTheFilesCode) {
+// message on standard output, a reason missing or not the file's own, or the
+// option letter looked at before the file is read.
+TEST_P(DamagedOption, EndsWithTheFilesCodeAndReason) {
     const auto& [file, argument] = GetParam();
     write_damaged(target, file.damage);
     const bool present = std::filesystem::exists(target);
@@ -104,6 +76,7 @@ TEST_P(DamagedOption, EndsSilentlyWithTheFilesCode) {
     RunResult r = run({argument});
     EXPECT_EQ(r.exit_code, file.code);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "qvconfig: QVANE.COM: " + file.reason + "\n");
     EXPECT_EQ(std::filesystem::exists(target), present) << "the program file is never created";
     if (present) {
         EXPECT_EQ(read_file(target), before);
@@ -118,13 +91,5 @@ std::string damaged_option_name(const ::testing::TestParamInfo<DamagedOption::Pa
 INSTANTIATE_TEST_SUITE_P(Files, DamagedOption,
                          ::testing::Combine(::testing::ValuesIn(damaged_files), ::testing::Values("/Hx:\\y", "/Q")),
                          damaged_option_name);
-
-// Catches a failed write reported as success.
-TEST_F(OptionMode, ReadOnlyFileGivesOne) {
-    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
-    RunResult r = run({"/Hx:\\y"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(read_file(target), original);
-}
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "config/record.h"
 #include "tests/config/faulty_files.h"
@@ -26,13 +27,6 @@ protected:
 
     void TearDown() override { files_install(nullptr); }
 };
-
-ConfigRecord with_version(uint16_t magic, uint16_t version) {
-    ConfigRecord r = cfg_default_record;
-    r.magic = magic;
-    r.version = version;
-    return r;
-}
 
 }  // namespace
 
@@ -170,22 +164,25 @@ TEST_F(RecordFileTest, WriteTouchesOnlyTheRecord) {
 
 // Catches a save into whatever the name means at save time: a file emptied,
 // replaced by another file, swapped for a link to an unrelated one, or of
-// another version must be refused (code 2) and left exactly as it is.
+// another version must be refused (code 2) and left exactly as it is, with a
+// reason naming the version the save looked for, not the one it found; and
+// that reason still shown after a save or a read that succeeded.
 TEST_F(RecordFileTest, WriteRefusesAFileThatNoLongerHoldsTheRecord) {
+    const std::string refused = "QVANE.COM: no longer holds a record of version 0102h; not written";
     struct Case {
         const char* what;
         Bytes file;
     };
     Bytes unrelated(260);
     for (std::size_t i = 0; i < unrelated.size(); ++i) unrelated[i] = static_cast<unsigned char>(i * 7 + 1);
-    Bytes newer = target_image(with_version(CFG_MAGIC, 0x0103));
     Bytes short_one = target_image(cfg_default_record, 0);
     short_one.pop_back();  // 94 bytes: the record would reach past the end
     const Case cases[] = {
         {"emptied", {}},
         {"a few bytes", {1, 2, 3, 4, 5}},
         {"an unrelated file", unrelated},
-        {"another version", newer},
+        {"a newer version", target_image(with_version(CFG_MAGIC, 0x0103))},
+        {"an older version", target_image(with_version(CFG_MAGIC, 0x0101))},
         {"one byte short", short_one},
     };
     for (const Case& c : cases) {
@@ -193,15 +190,25 @@ TEST_F(RecordFileTest, WriteRefusesAFileThatNoLongerHoldsTheRecord) {
         ConfigRecord r = cfg_default_record;
         r.form_length = 66;
         EXPECT_EQ(cfg_write_record(&r), CFG_TRANSFER_FAILED) << c.what;
+        EXPECT_EQ(cfg_file_fault(), refused) << c.what;
         EXPECT_EQ(read_file(target), c.file) << c.what;
     }
 
-    // The same through a link put in the file's place.
+    // The record back in its place, right after a refusal.
+    write_file(target, target_image(cfg_default_record));
+    EXPECT_EQ(cfg_write_record(&cfg_default_record), CFG_OK);
+    EXPECT_STREQ(cfg_file_fault(), "") << "after a save";
+    ConfigRecord read_back{};
+    EXPECT_EQ(cfg_read_record(&read_back), CFG_OK);
+    EXPECT_STREQ(cfg_file_fault(), "") << "after a read";
+
+    // The same refusal through a link put in the file's place.
     std::filesystem::remove(target);
     Bytes victim = {'k', 'e', 'e', 'p', ' ', 'm', 'e', ' ', 'a', 's', ' ', 'I', ' ', 'a', 'm', '.', '.', '.', '\n'};
     write_file(dir.file("victim.txt"), victim);
     std::filesystem::create_symlink("victim.txt", target);
     EXPECT_EQ(cfg_write_record(&cfg_default_record), CFG_TRANSFER_FAILED);
+    EXPECT_EQ(cfg_file_fault(), refused) << "through a link";
     EXPECT_EQ(read_file(dir.file("victim.txt")), victim);
 }
 
@@ -225,12 +232,18 @@ struct InjectedCase {
     const char* what;
     FileStep step;
     uint16_t read_result;
+    const char* read_fault;  // cfg_file_fault() after the read
     uint16_t write_result;
+    const char* write_fault;  // and after the save that follows it
 };
 
 class InjectedFailure : public RecordFileTest, public ::testing::WithParamInterface<InjectedCase> {};
 
-// Catches a failure reported as success, or a handle left open, at any step.
+// Catches a failure reported as success, a handle left open, or a failing
+// step left without a reason of its own, at any step.  This file service,
+// like a fuzz target's, gives no words for its failures: the reason must then
+// be neither blank nor "(null)".  A failed read followed by a good save also
+// catches the read's reason still shown after the save.
 TEST_P(InjectedFailure, GivesItsCodes) {
     const InjectedCase& c = GetParam();
     write_file(target, target_image(cfg_default_record));
@@ -238,26 +251,38 @@ TEST_P(InjectedFailure, GivesItsCodes) {
     files_install(&faulty);
     ConfigRecord r{};
     EXPECT_EQ(cfg_read_record(&r), c.read_result);
+    EXPECT_STREQ(cfg_file_fault(), c.read_fault) << "after reading";
     ConfigRecord w = cfg_default_record;
     EXPECT_EQ(cfg_write_record(&w), c.write_result);
+    EXPECT_STREQ(cfg_file_fault(), c.write_fault) << "after writing";
     EXPECT_EQ(faulty.open_handles, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, InjectedFailure,
-    ::testing::Values(InjectedCase{"none", FileStep::none, CFG_OK, CFG_OK},
-                      InjectedCase{"open for reading", FileStep::open_read, CFG_CANNOT_OPEN, CFG_OK},
-                      InjectedCase{"open for writing", FileStep::open_write, CFG_OK, CFG_CANNOT_OPEN},
-                      InjectedCase{"size", FileStep::size, CFG_OK, CFG_TRANSFER_FAILED},
-                      InjectedCase{"seek", FileStep::seek, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
-                      // Writing reads the record's head first: a failed read writes nothing.
-                      InjectedCase{"read", FileStep::read, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
-                      InjectedCase{"short read", FileStep::short_read, CFG_TRANSFER_FAILED, CFG_TRANSFER_FAILED},
-                      InjectedCase{"write", FileStep::write, CFG_OK, CFG_TRANSFER_FAILED},
-                      InjectedCase{"short write", FileStep::short_write, CFG_OK, CFG_TRANSFER_FAILED},
-                      InjectedCase{"flush", FileStep::sync, CFG_OK, CFG_TRANSFER_FAILED},
-                      // A failed close after reading loses nothing; after writing it may have.
-                      InjectedCase{"close", FileStep::close, CFG_OK, CFG_TRANSFER_FAILED}),
+    ::testing::Values(
+        InjectedCase{"none", FileStep::none, CFG_OK, "", CFG_OK, ""},
+        InjectedCase{"open for reading", FileStep::open_read, CFG_CANNOT_OPEN, "QVANE.COM: cannot open", CFG_OK, ""},
+        InjectedCase{"open for writing", FileStep::open_write, CFG_OK, "", CFG_CANNOT_OPEN,
+                     "QVANE.COM: cannot open for writing"},
+        InjectedCase{"size", FileStep::size, CFG_OK, "", CFG_TRANSFER_FAILED, "QVANE.COM: cannot tell its length"},
+        InjectedCase{"seek", FileStep::seek, CFG_TRANSFER_FAILED, "QVANE.COM: cannot seek to the record",
+                     CFG_TRANSFER_FAILED, "QVANE.COM: cannot seek to the record"},
+        InjectedCase{"seek for writing", FileStep::seek_write, CFG_OK, "", CFG_TRANSFER_FAILED,
+                     "QVANE.COM: cannot seek to the record"},
+        // Writing reads the record's head first: a failed read writes nothing.
+        InjectedCase{"read", FileStep::read, CFG_TRANSFER_FAILED, "QVANE.COM: cannot read the record",
+                     CFG_TRANSFER_FAILED, "QVANE.COM: cannot read the record"},
+        InjectedCase{"short read", FileStep::short_read, CFG_TRANSFER_FAILED, "QVANE.COM: shorter than 95 bytes",
+                     CFG_TRANSFER_FAILED, "QVANE.COM: cannot read the record"},
+        InjectedCase{"write", FileStep::write, CFG_OK, "", CFG_TRANSFER_FAILED, "QVANE.COM: cannot write the record"},
+        InjectedCase{"short write", FileStep::short_write, CFG_OK, "", CFG_TRANSFER_FAILED,
+                     "QVANE.COM: wrote only part of the record"},
+        InjectedCase{"flush", FileStep::sync, CFG_OK, "", CFG_TRANSFER_FAILED,
+                     "QVANE.COM: cannot flush the record to the disk"},
+        // A failed close after reading loses nothing; after writing it may have.
+        InjectedCase{"close", FileStep::close, CFG_OK, "", CFG_TRANSFER_FAILED,
+                     "QVANE.COM: cannot close it after writing"}),
     NameByWhat());
 
 // Catches reading outside bytes 4 to 54 for a path without a terminator.

@@ -39,6 +39,13 @@ Bytes record_bytes(const ConfigRecord& record) {
     return bytes;
 }
 
+ConfigRecord with_version(uint16_t magic, uint16_t version) {
+    ConfigRecord r = cfg_default_record;
+    r.magic = magic;
+    r.version = version;
+    return r;
+}
+
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -40,6 +40,8 @@ private:
 };
 
 Bytes record_bytes(const ConfigRecord& record);
+// The default record with this magic and version, for files of another kind or version.
+ConfigRecord with_version(uint16_t magic, uint16_t version);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 Bytes read_file(const std::filesystem::path& path);
 

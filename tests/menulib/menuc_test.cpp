@@ -61,13 +61,6 @@ Outcome compile(const std::string& description, Form form = Form::Binary) {
     return r;
 }
 
-std::string program_description() {
-    std::ifstream f(CFGMENUS_PATH, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // A tiny description, built from parts so each case changes one thing.
 // Lines: 1 library, 2-3 every_menu, 4 "menu", 5 head, 6 title, 7 extra, 8 on: items.
 struct Tiny {
@@ -247,7 +240,7 @@ TEST(Menuc, RefusesBadDescriptionsWithFileAndLine) {
 
 // Catches the dump mode drifting from what the program embeds.
 TEST(Menuc, DumpOfTheProgramsDescriptionIsTheEmbeddedLibrary) {
-    const std::string description = program_description();
+    const std::string description = slurp(CFGMENUS_PATH);
     ASSERT_FALSE(description.empty());
     Outcome r = compile(description);
     ASSERT_EQ(r.status, 0) << r.errors;
@@ -270,7 +263,7 @@ MenuItem item_at(const std::vector<uint8_t>& b, std::size_t menu_at, std::size_t
 // text must move exactly the texts after it, grow that record and the library by one byte,
 // and leave every other byte as it was.
 TEST(Menuc, ALongerTextShiftsWhatFollowsItAndGrowsTheLibrary) {
-    const std::string before_text = program_description();
+    const std::string before_text = slurp(CFGMENUS_PATH);
     const std::string old_line = "text \"Restore Default Configuration\"";
     const std::size_t at = before_text.find(old_line);
     ASSERT_NE(at, std::string::npos);
