@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "tools/target_image.h"
 
 namespace qvtest {
 
@@ -47,14 +47,9 @@ ConfigRecord with_version(uint16_t magic, uint16_t version) {
 }
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    if (!write_bytes(path, bytes)) throw std::runtime_error("cannot write " + path.string());
 }
 
-Bytes read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes read_file(const std::filesystem::path& path) { return read_bytes(path); }
 
 }  // namespace qvtest
