@@ -2,8 +2,6 @@
 // mock-ups in the colours being chosen, the monochrome attributes when
 // colour is refused, and a stored path full of control bytes that must reach
 // the terminal as glyphs, never as controls.
-#include <algorithm>
-
 #include "tests/e2e/e2e_support.h"
 
 using namespace e2e;
@@ -201,7 +199,6 @@ TEST_F(Display, DirectColourShowsThePcColours) {
     VtOptions o = options();
     o.environment.erase("QVCONFIG_PALETTE");
     o.environment["COLORTERM"] = "truecolor";
-    o.unset.erase(std::remove(o.unset.begin(), o.unset.end(), "COLORTERM"), o.unset.end());
     start_at_main_menu(o);
     open_colour_screen();
     EXPECT_EQ(cell(4, 11).foreground_rgb, 0xFFFF55);  // 'D' of DIR2: entry 0, 0Eh

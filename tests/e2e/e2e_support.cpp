@@ -126,12 +126,11 @@ VtOptions Program::options(bool no_colour) const {
     options.directory = dir_.string();
     options.environment["TERM"] = "xterm-256color";
     options.environment["LANG"] = "C.UTF-8";
-    options.unset = {"LINES", "COLUMNS", "COLORTERM"};
+    options.unset = {"LINES", "COLUMNS", "COLORTERM", "NO_COLOR"};
     // The screens' colours checked as the terminal's own sixteen; the
     // palettes have tests of their own.
     options.environment["QVCONFIG_PALETTE"] = "terminal";
     if (no_colour) options.environment["NO_COLOR"] = "1";
-    else options.unset.push_back("NO_COLOR");
     return options;
 }
 

@@ -65,8 +65,10 @@ struct VtOptions {
     std::string program;
     std::vector<std::string> arguments;   // without argv[0]
     std::string directory;                // empty: the current one
-    std::map<std::string, std::string> environment;  // set in the child (TERM, NO_COLOR, ...)
-    std::vector<std::string> unset;       // removed from the child's environment
+    // The child's environment is the test's, less `unset`, then with
+    // `environment` set over it: a name in both ends up set.
+    std::map<std::string, std::string> environment;  // TERM, NO_COLOR, ...
+    std::vector<std::string> unset;
     bool stdin_null = false;              // standard input from /dev/null instead of the pty
     bool nonblocking = false;             // the tty left non-blocking, as another program may leave it
     int rows = 25;
