@@ -13,12 +13,6 @@
 
 namespace e2e {
 
-std::string repeat(const std::string& key, int times) {
-    std::string keys;
-    for (int i = 0; i < times; ++i) keys += key;
-    return keys;
-}
-
 Bytes default_record() {
     Bytes r;
     const uint8_t head[] = {0xAD, 0xBE, 0x02, 0x01};

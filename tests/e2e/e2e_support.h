@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/repeat.h"
 #include "tests/terminal/vterm_harness.h"
 
 namespace e2e {
@@ -27,8 +28,6 @@ inline const std::string UP = "\x1b[A";
 inline const std::string DOWN = "\x1b[B";
 inline const std::string LEFT = "\x1b[D";
 inline const std::string BACKSPACE = "\x7f";
-
-std::string repeat(const std::string& key, int times);
 
 // Where the record lies in the file, and the record bytes the tests change.
 constexpr std::size_t RECORD_AT = 3;
