@@ -2,12 +2,10 @@
 
 #include "tools/target_image.h"
 
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <ostream>
 
@@ -73,30 +71,6 @@ std::string config_row(const std::string& label, const std::string& value) {
     return "\u2502 " + pad(label, 56) + pad(value, 20) + " \u2502";
 }
 
-Program::Program() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
-    dir_ = pattern;
-}
-
-Program::~Program() {
-    std::error_code ignored;
-    std::filesystem::permissions(target(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-}
-
-void write_file(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-Bytes read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void Program::write_target(const Bytes& bytes) { write_file(target(), bytes); }
 
 Bytes Program::read_target() const { return read_file(target()); }
@@ -117,7 +91,7 @@ void Program::make_sample() {
 VtOptions Program::options(bool no_colour) const {
     VtOptions options;
     options.program = QVCONFIG;
-    options.directory = dir_.string();
+    options.directory = dir_.path().string();
     options.environment["TERM"] = "xterm-256color";
     options.environment["LANG"] = "C.UTF-8";
     options.unset = {"LINES", "COLUMNS", "COLORTERM", "NO_COLOR"};

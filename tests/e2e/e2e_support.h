@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/config/test_files.h"
 #include "tests/support/repeat.h"
 #include "tests/terminal/vterm_harness.h"
 
@@ -61,8 +62,8 @@ Look look_of(const VtCell& cell);
 std::ostream& operator<<(std::ostream& out, const Look& look);
 
 // Whole files, for the target and for files beside it.
-void write_file(const std::filesystem::path& path, const Bytes& bytes);
-Bytes read_file(const std::filesystem::path& path);
+using qvtest::read_file;
+using qvtest::write_file;
 
 // Text helpers for whole rows: UTF-8, 80 columns.
 std::string pad(const std::string& text, std::size_t width);  // counts code points
@@ -72,10 +73,7 @@ std::string config_row(const std::string& label, const std::string& value);
 
 class Program : public ::testing::Test {
 protected:
-    Program();
-    ~Program() override;
-
-    std::filesystem::path target() const { return dir_ / "QVANE.COM"; }
+    std::filesystem::path target() const { return dir_.file("QVANE.COM"); }
     void write_target(const Bytes& bytes);
     Bytes read_target() const;
     // Makes QVANE.COM with the sample-file tool, as a user trying the program would.
@@ -120,7 +118,7 @@ protected:
     VtSession session_;
 
 private:
-    std::filesystem::path dir_;
+    qvtest::TempDir dir_;  // the scratch folder
 };
 
 }  // namespace e2e
