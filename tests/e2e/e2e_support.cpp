@@ -73,6 +73,12 @@ std::string config_row(const std::string& label, const std::string& value) {
 
 void Program::write_target(const Bytes& bytes) { write_file(target(), bytes); }
 
+Bytes Program::write_default_target() {
+    Bytes bytes = target_image(default_record());
+    write_target(bytes);
+    return bytes;
+}
+
 Bytes Program::read_target() const { return read_file(target()); }
 
 void Program::make_sample() {
@@ -109,7 +115,7 @@ void Program::start(const VtOptions& options) { ASSERT_TRUE(session_.start(optio
 void Program::start_at_main_menu(bool no_colour) { start_at_main_menu(options(no_colour)); }
 
 void Program::start_at_main_menu(const VtOptions& options) {
-    if (!std::filesystem::exists(target())) write_target(target_image(default_record()));
+    if (!std::filesystem::exists(target())) write_default_target();
     start(options);
     expect_text("Quit Without Saving Changes");
 }

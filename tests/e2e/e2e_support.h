@@ -75,6 +75,8 @@ class Program : public ::testing::Test {
 protected:
     std::filesystem::path target() const { return dir_.file("QVANE.COM"); }
     void write_target(const Bytes& bytes);
+    // Writes a QVANE.COM around the default record; returns its bytes.
+    Bytes write_default_target();
     Bytes read_target() const;
     // Makes QVANE.COM with the sample-file tool, as a user trying the program would.
     void make_sample();

@@ -37,8 +37,7 @@ protected:
 // read, or a click that does not carry out its item: Save and its Yes by
 // mouse write the record and end as the keys would.
 TEST_F(Mouse, AClickSaves) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     ASSERT_TRUE(session_.wait_idle());
     EXPECT_NE(session_.mouse_mode(), 0);
@@ -53,8 +52,7 @@ TEST_F(Mouse, AClickSaves) {
 // Catches the opt-out ignored: with QVCONFIG_MOUSE=off nothing is asked of
 // the mouse, and a click means nothing.
 TEST_F(Mouse, OptOutLeavesTheMouseAlone) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     VtOptions o = options();
     o.environment["QVCONFIG_MOUSE"] = "off";
     start_at_main_menu(o);

@@ -45,8 +45,7 @@ protected:
 // act: 22 Down arrows at once must move the highlight 22 times and never end
 // the program; 11 Shift+Up at once in the items list must change nothing.
 TEST_F(Safety, KeyBurstsMeanWhatTheirKeysMean) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     press(repeat(DOWN, 22));  // 2 + 22 over the five items: item 4
     EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 4; })) << highlighted_main_item();
@@ -66,8 +65,7 @@ TEST_F(Safety, KeyBurstsMeanWhatTheirKeysMean) {
 // Catches a terminal's answers and mouse reports typed as keys: an `r` in a
 // colour answer, a `Q` in a mouse report at column 49.
 TEST_F(Safety, TerminalReportsAreNoKeys) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     press("\x1b]11;rgb:ffff/rrrr/0000\x1b\\");
     press("\x1bP1$r0;1m\x1b\\");
@@ -129,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Swaps, SafetySwapped, ::testing::ValuesIn(swaps),
 class SafetySignalled : public Safety, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SafetySignalled, EveryEndingSignalGivesTheTerminalBack) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     ::kill(session_.pid(), GetParam());
     int status = 0;
@@ -154,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SafetySignalled,
 // program stuck writing a frame, a termination still ends it at once, with
 // the terminal's modes back.
 TEST_F(Safety, StalledTerminalCannotHoldOffTheEnd) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     ASSERT_TRUE(flood_until_stalled());
     ::kill(session_.pid(), SIGTERM);
@@ -169,7 +165,6 @@ TEST_F(Safety, StalledTerminalCannotHoldOffTheEnd) {
 // Catches frames dropped on a tty another program left non-blocking: once
 // the terminal reads again, the screen is whole.
 TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
-    write_target(target_image(default_record()));
     VtOptions o = options();
     o.nonblocking = true;
     start_at_main_menu(o);
@@ -189,8 +184,7 @@ TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
 // whatever the timing, a saved record means exit code 0, and an unsaved one
 // means the signal's end.
 TEST_F(Safety, SignalAfterTheSaveKeepsTheSavedEnd) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     press(repeat(DOWN, 3) + ENTER);
     expect_text("Save configuration changes?");
