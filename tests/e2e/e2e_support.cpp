@@ -153,7 +153,11 @@ void Program::expect_given_back(int cursor_row) {
     EXPECT_EQ(session_.cursor_row(), cursor_row - 1);
     EXPECT_EQ(session_.cursor_column(), 0);
     EXPECT_TRUE(session_.cursor_visible());
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
+}
+
+void Program::expect_modes_back() {
+    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes())) << "tty modes not given back";
 }
 
 void Program::expect_rows_blank(int first, int last) {

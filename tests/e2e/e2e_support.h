@@ -108,6 +108,8 @@ protected:
     // row 1 unless the end copied an error box there), shown, and the
     // terminal's own modes.
     void expect_given_back(int cursor_row = 1);
+    // The terminal's own tty modes, as before the program started.
+    void expect_modes_back();
     void expect_rows_blank(int first, int last);
     // A save or quit: exit code 0, the user's screen back as it was, and
     // QVANE.COM holding exactly these bytes.

@@ -99,7 +99,7 @@ TEST_P(MouseWaysOut, TrackingIsOffAfterwards) {
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status));
     expect_mouse_off();
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
 }
 
 const WayOut ways_out[] = {

@@ -133,7 +133,7 @@ TEST_P(SafetySignalled, EveryEndingSignalGivesTheTerminalBack) {
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << std::hex << status;
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
     EXPECT_TRUE(session_.cursor_visible());
     EXPECT_EQ(read_target(), original);
 }
@@ -158,7 +158,7 @@ TEST_F(Safety, StalledTerminalCannotHoldOffTheEnd) {
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << std::hex << status;
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
     EXPECT_EQ(read_target(), original);
 }
 
@@ -197,7 +197,7 @@ TEST_F(Safety, SignalAfterTheSaveKeepsTheSavedEnd) {
     } else {
         EXPECT_EQ(WTERMSIG(status), SIGINT);
     }
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
 }
 
 // Catches an error end on a screen too small for the box: the box's lines
@@ -210,5 +210,5 @@ TEST_F(Safety, ErrorOnASmallScreenIsStillSeen) {
     EXPECT_EQ(exit_code(), 1);
     EXPECT_TRUE(session_.screen_contains("Can't open QVANE.COM file."));
     EXPECT_TRUE(session_.screen_contains("This file must be in the default drive and directory."));
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
 }

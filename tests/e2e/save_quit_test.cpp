@@ -161,7 +161,7 @@ TEST_P(RunSignalled, LeavesTerminalAndFileAlone) {
     ::kill(session_.pid(), GetParam());
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status));
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
     EXPECT_TRUE(session_.cursor_visible());
     EXPECT_EQ(read_target(), original);
 }
