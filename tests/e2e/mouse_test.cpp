@@ -3,6 +3,7 @@
 // every way out.  The emulator itself turns button presses into reports,
 // in whatever form the program asked for.
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/param_name.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -83,7 +84,7 @@ TEST_F(Mouse, OffWhileSuspended) {
 }
 
 struct WayOut {
-    const char* name;
+    const char* what;
     void (*end)(Mouse& test, VtSession& session);
 };
 
@@ -110,8 +111,7 @@ const WayOut ways_out[] = {
     {"Crash", [](Mouse&, VtSession& s) { ::kill(s.pid(), SIGSEGV); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ends, MouseWaysOut, ::testing::ValuesIn(ways_out),
-                         [](const ::testing::TestParamInfo<WayOut>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, MouseWaysOut, ::testing::ValuesIn(ways_out), NameByWhat());
 
 // Catches an error end that leaves tracking on: the file vanished before
 // the save, the box stays, the mouse is the terminal's again.

@@ -4,6 +4,7 @@
 // non-blocking, a signal after the end is decided, an error box on a screen
 // too small to show it.
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/param_name.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -79,7 +80,7 @@ TEST_F(Safety, TerminalReportsAreNoKeys) {
 }
 
 struct SwapCase {
-    const char* name;
+    const char* what;
     void (*swap)(const std::filesystem::path& target);
 };
 
@@ -119,8 +120,7 @@ TEST_P(SafetySwapped, SaveRefusesAFileSwappedBehindItsBack) {
     EXPECT_EQ(read_file(victim_path), victim);
 }
 
-INSTANTIATE_TEST_SUITE_P(Swaps, SafetySwapped, ::testing::ValuesIn(swaps),
-                         [](const ::testing::TestParamInfo<SwapCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Swaps, SafetySwapped, ::testing::ValuesIn(swaps), NameByWhat());
 
 // Catches a signal from outside that ends the program without giving the
 // terminal back (raw, cursor hidden): every signal whose default ends it.
