@@ -6,16 +6,10 @@
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/param_name.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace e2e;
 
@@ -24,21 +18,17 @@ protected:
     // Resizes between 80 and 81 columns (each a full repaint) without
     // reading, until the program is held writing to the terminal.
     bool flood_until_stalled() {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        // Bounds only a failure: a program that never stalls.
+        const int64_t end = vt_now_ns() + 10'000'000'000;
+        for (int i = 0;; ++i) {
             long long before = session_.program_written();
-            if (before < 0) return false;
+            int left_ms = static_cast<int>((end - vt_now_ns()) / 1'000'000);
+            if (before < 0 || left_ms <= 0) return false;
             session_.resize_quietly(25, i % 2 == 0 ? 81 : 80);
             // Until the repaint has begun (more written) or the terminal is full.
-            for (;;) {
-                if (session_.wait_output_stalled(0)) return true;
-                long long now = session_.program_written();
-                if (now < 0 || std::chrono::steady_clock::now() >= end) return false;
-                if (now > before) break;
-                poll(nullptr, 0, 1);
-            }
+            VtWriting seen = session_.wait_writing(before, left_ms);
+            if (seen != VtWriting::wrote_past) return seen == VtWriting::stalled;
         }
-        return false;
     }
 };
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -453,10 +454,16 @@ bool output_held(pid_t pid) {
 }
 
 bool VtSession::wait_output_stalled(int timeout_ms) {
+    return wait_writing(LLONG_MAX, timeout_ms) == VtWriting::stalled;
+}
+
+VtWriting VtSession::wait_writing(long long written, int timeout_ms) {
     int64_t end = now_ms() + timeout_ms;
     for (;;) {
-        if (output_held(pid_)) return true;
-        if (now_ms() >= end || check_exit()) return false;
+        if (output_held(pid_)) return VtWriting::stalled;
+        long long now = program_written();
+        if (now > written) return VtWriting::wrote_past;
+        if (now < 0 || now_ms() >= end || check_exit()) return VtWriting::neither;
         // Nothing to read here on purpose, and no event tells of the
         // program's state: look again after a poll of nothing.
         poll(nullptr, 0, 1);
