@@ -71,7 +71,6 @@ TEST_F(AtHome, CtrlCEndsAtOnceWritingNothing) {
 // console): the page stays, the cursor is on row 24, and the cleared screen
 // is left in the terminal's own colours, not the program's black.
 TEST_F(AtHome, WithoutAnAlternateScreenTheClearedPageIsTheTerminals) {
-    const Bytes original = write_default_target();
     VtOptions o = options();
     o.environment["TERM"] = "linux";
     start_at_main_menu(o);

@@ -174,7 +174,6 @@ TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
 // whatever the timing, a saved record means exit code 0, and an unsaved one
 // means the signal's end.
 TEST_F(Safety, SignalAfterTheSaveKeepsTheSavedEnd) {
-    const Bytes original = write_default_target();
     start_at_main_menu();
     press(repeat(DOWN, 3) + ENTER);
     expect_text("Save configuration changes?");
