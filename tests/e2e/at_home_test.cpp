@@ -12,8 +12,7 @@ class AtHome : public Program {};
 // Catches a 24-row terminal refused or the page drawn past its last row:
 // rows 1 to 24 show, the entry field on row 24 included, and a save works.
 TEST_F(AtHome, TwentyFourRowsAreEnough) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     VtOptions o = options();
     o.rows = 24;
     start_at_main_menu(o);
@@ -35,8 +34,7 @@ TEST_F(AtHome, TwentyFourRowsAreEnough) {
 // Catches keys acting on a page nobody can see: everything typed while the
 // size notice is up is thrown away, and the page comes back as it stood.
 TEST_F(AtHome, KeysWhileTheNoticeIsUpAreThrownAway) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     VtOptions o = options();
     o.columns = 70;
     start(o);
@@ -56,8 +54,7 @@ TEST_F(AtHome, KeysWhileTheNoticeIsUpAreThrownAway) {
 // Catches Ctrl-C taken as a key, or an end by it that writes the file or
 // leaves the terminal changed: it ends at once with 130.
 TEST_F(AtHome, CtrlCEndsAtOnceWritingNothing) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     press(ENTER);
     expect_text("Return to Main Menu");
@@ -74,8 +71,6 @@ TEST_F(AtHome, CtrlCEndsAtOnceWritingNothing) {
 // console): the page stays, the cursor is on row 24, and the cleared screen
 // is left in the terminal's own colours, not the program's black.
 TEST_F(AtHome, WithoutAnAlternateScreenTheClearedPageIsTheTerminals) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
     VtOptions o = options();
     o.environment["TERM"] = "linux";
     start_at_main_menu(o);

@@ -2,8 +2,6 @@
 // mock-ups in the colours being chosen, the monochrome attributes when
 // colour is refused, and a stored path full of control bytes that must reach
 // the terminal as glyphs, never as controls.
-#include <algorithm>
-
 #include "tests/e2e/e2e_support.h"
 
 using namespace e2e;
@@ -38,8 +36,7 @@ protected:
 // table not put back on leaving (the main menu would change colour), or
 // Enter not keeping the set.
 TEST_F(Display, ColourStepsShowAtOnceAndEnterKeepsThem) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     EXPECT_EQ(look_of(cell(1, 2)), look_of(0x03));  // the main menu's frame
     open_colour_screen();
@@ -83,8 +80,7 @@ TEST_F(Display, ColourStepsShowAtOnceAndEnterKeepsThem) {
 // Catches Esc keeping the steps, a table not put back, or steps that do not
 // count as changes (Quit would then not ask).
 TEST_F(Display, EscThrowsTheStepsAway) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     open_colour_screen();
     press(F1 + F7);
@@ -104,8 +100,7 @@ TEST_F(Display, EscThrowsTheStepsAway) {
 // Catches NO_COLOR ignored (any cell in colour), or the colour screen
 // editing the colour set on a monochrome display.
 TEST_F(Display, NoColourRunsOnTheMonochromeAttributes) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu(true);
     auto no_cell_in_colour = [&] {
         for (int row = 1; row <= 25; ++row)
@@ -197,11 +192,9 @@ TEST_F(Display, ControlBytesInThePathShowAsGlyphs) {
 // PC's own colours on a terminal that takes direct colour: the mock-up's
 // yellow on black, then on blue after F1, arrive as their exact values.
 TEST_F(Display, DirectColourShowsThePcColours) {
-    write_target(target_image(default_record()));
     VtOptions o = options();
     o.environment.erase("QVCONFIG_PALETTE");
     o.environment["COLORTERM"] = "truecolor";
-    o.unset.erase(std::remove(o.unset.begin(), o.unset.end(), "COLORTERM"), o.unset.end());
     start_at_main_menu(o);
     open_colour_screen();
     EXPECT_EQ(cell(4, 11).foreground_rgb, 0xFFFF55);  // 'D' of DIR2: entry 0, 0Eh
@@ -222,7 +215,6 @@ TEST_F(Display, DirectColourShowsThePcColours) {
 // each frame cell as several junk characters), a frame not drawn through the
 // line-drawing set, or the set left switched on when the program ends.
 TEST_F(Display, TheCLocaleGetsFramesThroughLineDrawingAndNoUtf8) {
-    write_target(target_image(default_record()));
     VtOptions plain = options();
     plain.environment["LANG"] = "C";
     plain.unset.push_back("LC_ALL");

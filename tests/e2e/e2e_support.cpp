@@ -2,22 +2,14 @@
 
 #include "tools/target_image.h"
 
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <ostream>
 
 namespace e2e {
-
-std::string repeat(const std::string& key, int times) {
-    std::string keys;
-    for (int i = 0; i < times; ++i) keys += key;
-    return keys;
-}
 
 Bytes default_record() {
     Bytes r;
@@ -79,31 +71,13 @@ std::string config_row(const std::string& label, const std::string& value) {
     return "\u2502 " + pad(label, 56) + pad(value, 20) + " \u2502";
 }
 
-Program::Program() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
-    dir_ = pattern;
-}
-
-Program::~Program() {
-    std::error_code ignored;
-    std::filesystem::permissions(target(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-}
-
-void write_file(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-Bytes read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void Program::write_target(const Bytes& bytes) { write_file(target(), bytes); }
+
+Bytes Program::write_default_target() {
+    Bytes bytes = target_image(default_record());
+    write_target(bytes);
+    return bytes;
+}
 
 Bytes Program::read_target() const { return read_file(target()); }
 
@@ -123,15 +97,14 @@ void Program::make_sample() {
 VtOptions Program::options(bool no_colour) const {
     VtOptions options;
     options.program = QVCONFIG;
-    options.directory = dir_.string();
+    options.directory = dir_.path().string();
     options.environment["TERM"] = "xterm-256color";
     options.environment["LANG"] = "C.UTF-8";
-    options.unset = {"LINES", "COLUMNS", "COLORTERM"};
+    options.unset = {"LINES", "COLUMNS", "COLORTERM", "NO_COLOR"};
     // The screens' colours checked as the terminal's own sixteen; the
     // palettes have tests of their own.
     options.environment["QVCONFIG_PALETTE"] = "terminal";
     if (no_colour) options.environment["NO_COLOR"] = "1";
-    else options.unset.push_back("NO_COLOR");
     return options;
 }
 
@@ -142,7 +115,7 @@ void Program::start(const VtOptions& options) { ASSERT_TRUE(session_.start(optio
 void Program::start_at_main_menu(bool no_colour) { start_at_main_menu(options(no_colour)); }
 
 void Program::start_at_main_menu(const VtOptions& options) {
-    if (!std::filesystem::exists(target())) write_target(target_image(default_record()));
+    if (!std::filesystem::exists(target())) write_default_target();
     start(options);
     expect_text("Quit Without Saving Changes");
 }
@@ -180,7 +153,11 @@ void Program::expect_given_back(int cursor_row) {
     EXPECT_EQ(session_.cursor_row(), cursor_row - 1);
     EXPECT_EQ(session_.cursor_column(), 0);
     EXPECT_TRUE(session_.cursor_visible());
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
+}
+
+void Program::expect_modes_back() {
+    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes())) << "tty modes not given back";
 }
 
 void Program::expect_rows_blank(int first, int last) {

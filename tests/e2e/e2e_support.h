@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/config/test_files.h"
+#include "tests/support/repeat.h"
 #include "tests/terminal/vterm_harness.h"
 
 namespace e2e {
@@ -27,8 +29,6 @@ inline const std::string UP = "\x1b[A";
 inline const std::string DOWN = "\x1b[B";
 inline const std::string LEFT = "\x1b[D";
 inline const std::string BACKSPACE = "\x7f";
-
-std::string repeat(const std::string& key, int times);
 
 // Where the record lies in the file, and the record bytes the tests change.
 constexpr std::size_t RECORD_AT = 3;
@@ -62,8 +62,8 @@ Look look_of(const VtCell& cell);
 std::ostream& operator<<(std::ostream& out, const Look& look);
 
 // Whole files, for the target and for files beside it.
-void write_file(const std::filesystem::path& path, const Bytes& bytes);
-Bytes read_file(const std::filesystem::path& path);
+using qvtest::read_file;
+using qvtest::write_file;
 
 // Text helpers for whole rows: UTF-8, 80 columns.
 std::string pad(const std::string& text, std::size_t width);  // counts code points
@@ -73,11 +73,10 @@ std::string config_row(const std::string& label, const std::string& value);
 
 class Program : public ::testing::Test {
 protected:
-    Program();
-    ~Program() override;
-
-    std::filesystem::path target() const { return dir_ / "QVANE.COM"; }
+    std::filesystem::path target() const { return dir_.file("QVANE.COM"); }
     void write_target(const Bytes& bytes);
+    // Writes a QVANE.COM around the default record; returns its bytes.
+    Bytes write_default_target();
     Bytes read_target() const;
     // Makes QVANE.COM with the sample-file tool, as a user trying the program would.
     void make_sample();
@@ -109,6 +108,8 @@ protected:
     // row 1 unless the end copied an error box there), shown, and the
     // terminal's own modes.
     void expect_given_back(int cursor_row = 1);
+    // The terminal's own tty modes, as before the program started.
+    void expect_modes_back();
     void expect_rows_blank(int first, int last);
     // A save or quit: exit code 0, the user's screen back as it was, and
     // QVANE.COM holding exactly these bytes.
@@ -121,7 +122,7 @@ protected:
     VtSession session_;
 
 private:
-    std::filesystem::path dir_;
+    qvtest::TempDir dir_;  // the scratch folder
 };
 
 }  // namespace e2e

@@ -39,8 +39,7 @@ TEST_F(Keys, MainMenuMovesWithEveryForm) {
         {"Shift-Tab wraps to the last", "\x1b[Z", 6},
         {"Tab wraps past the key-hint line", "\t", 2},
     };
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     ASSERT_EQ(highlighted_main_item(), 2);
     for (const MoveCase& c : cases) {
@@ -80,8 +79,7 @@ TEST_F(Keys, FunctionKeysInBothForms) {
         {"F3, CSI 13 ~", "\x1b[13~", 0x20, 0x20, 0x14, 0x81},
         {"F4, SS3 S", "\x1bOS", 0x20, 0x21, 0x14, 0x81},
     };
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     press(DOWN + ENTER);  // Display Color Selection
     expect_text("Exit and throw away changes");
@@ -113,8 +111,7 @@ TEST_F(Keys, FunctionKeysInBothForms) {
 // Catches a lone Esc held back until another key arrives: every screen that
 // Esc leaves must react to the one byte.
 TEST_F(Keys, LoneEscIsAnsweredWithoutAnotherKey) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     press(ENTER);
     expect_text("Return to Main Menu");

@@ -3,6 +3,7 @@
 // every way out.  The emulator itself turns button presses into reports,
 // in whatever form the program asked for.
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/param_name.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,8 +38,7 @@ protected:
 // read, or a click that does not carry out its item: Save and its Yes by
 // mouse write the record and end as the keys would.
 TEST_F(Mouse, AClickSaves) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     ASSERT_TRUE(session_.wait_idle());
     EXPECT_NE(session_.mouse_mode(), 0);
@@ -53,8 +53,7 @@ TEST_F(Mouse, AClickSaves) {
 // Catches the opt-out ignored: with QVCONFIG_MOUSE=off nothing is asked of
 // the mouse, and a click means nothing.
 TEST_F(Mouse, OptOutLeavesTheMouseAlone) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     VtOptions o = options();
     o.environment["QVCONFIG_MOUSE"] = "off";
     start_at_main_menu(o);
@@ -85,7 +84,7 @@ TEST_F(Mouse, OffWhileSuspended) {
 }
 
 struct WayOut {
-    const char* name;
+    const char* what;
     void (*end)(Mouse& test, VtSession& session);
 };
 
@@ -101,7 +100,7 @@ TEST_P(MouseWaysOut, TrackingIsOffAfterwards) {
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status));
     expect_mouse_off();
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
 }
 
 const WayOut ways_out[] = {
@@ -112,8 +111,7 @@ const WayOut ways_out[] = {
     {"Crash", [](Mouse&, VtSession& s) { ::kill(s.pid(), SIGSEGV); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ends, MouseWaysOut, ::testing::ValuesIn(ways_out),
-                         [](const ::testing::TestParamInfo<WayOut>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, MouseWaysOut, ::testing::ValuesIn(ways_out), NameByWhat());
 
 // Catches an error end that leaves tracking on: the file vanished before
 // the save, the box stays, the mouse is the terminal's again.

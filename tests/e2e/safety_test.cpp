@@ -4,17 +4,12 @@
 // non-blocking, a signal after the end is decided, an error box on a screen
 // too small to show it.
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/param_name.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace e2e;
 
@@ -23,21 +18,17 @@ protected:
     // Resizes between 80 and 81 columns (each a full repaint) without
     // reading, until the program is held writing to the terminal.
     bool flood_until_stalled() {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        // Bounds only a failure: a program that never stalls.
+        const int64_t end = vt_now_ns() + 10'000'000'000;
+        for (int i = 0;; ++i) {
             long long before = session_.program_written();
-            if (before < 0) return false;
+            int left_ms = static_cast<int>((end - vt_now_ns()) / 1'000'000);
+            if (before < 0 || left_ms <= 0) return false;
             session_.resize_quietly(25, i % 2 == 0 ? 81 : 80);
             // Until the repaint has begun (more written) or the terminal is full.
-            for (;;) {
-                if (session_.wait_output_stalled(0)) return true;
-                long long now = session_.program_written();
-                if (now < 0 || std::chrono::steady_clock::now() >= end) return false;
-                if (now > before) break;
-                poll(nullptr, 0, 1);
-            }
+            VtWriting seen = session_.wait_writing(before, left_ms);
+            if (seen != VtWriting::wrote_past) return seen == VtWriting::stalled;
         }
-        return false;
     }
 };
 
@@ -45,8 +36,7 @@ protected:
 // act: 22 Down arrows at once must move the highlight 22 times and never end
 // the program; 11 Shift+Up at once in the items list must change nothing.
 TEST_F(Safety, KeyBurstsMeanWhatTheirKeysMean) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     press(repeat(DOWN, 22));  // 2 + 22 over the five items: item 4
     EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 4; })) << highlighted_main_item();
@@ -66,8 +56,7 @@ TEST_F(Safety, KeyBurstsMeanWhatTheirKeysMean) {
 // Catches a terminal's answers and mouse reports typed as keys: an `r` in a
 // colour answer, a `Q` in a mouse report at column 49.
 TEST_F(Safety, TerminalReportsAreNoKeys) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     press("\x1b]11;rgb:ffff/rrrr/0000\x1b\\");
     press("\x1bP1$r0;1m\x1b\\");
@@ -81,7 +70,7 @@ TEST_F(Safety, TerminalReportsAreNoKeys) {
 }
 
 struct SwapCase {
-    const char* name;
+    const char* what;
     void (*swap)(const std::filesystem::path& target);
 };
 
@@ -121,22 +110,20 @@ TEST_P(SafetySwapped, SaveRefusesAFileSwappedBehindItsBack) {
     EXPECT_EQ(read_file(victim_path), victim);
 }
 
-INSTANTIATE_TEST_SUITE_P(Swaps, SafetySwapped, ::testing::ValuesIn(swaps),
-                         [](const ::testing::TestParamInfo<SwapCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Swaps, SafetySwapped, ::testing::ValuesIn(swaps), NameByWhat());
 
 // Catches a signal from outside that ends the program without giving the
 // terminal back (raw, cursor hidden): every signal whose default ends it.
 class SafetySignalled : public Safety, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SafetySignalled, EveryEndingSignalGivesTheTerminalBack) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     ::kill(session_.pid(), GetParam());
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << std::hex << status;
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
     EXPECT_TRUE(session_.cursor_visible());
     EXPECT_EQ(read_target(), original);
 }
@@ -154,22 +141,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, SafetySignalled,
 // program stuck writing a frame, a termination still ends it at once, with
 // the terminal's modes back.
 TEST_F(Safety, StalledTerminalCannotHoldOffTheEnd) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     ASSERT_TRUE(flood_until_stalled());
     ::kill(session_.pid(), SIGTERM);
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << std::hex << status;
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
     EXPECT_EQ(read_target(), original);
 }
 
 // Catches frames dropped on a tty another program left non-blocking: once
 // the terminal reads again, the screen is whole.
 TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
-    write_target(target_image(default_record()));
     VtOptions o = options();
     o.nonblocking = true;
     start_at_main_menu(o);
@@ -189,8 +174,6 @@ TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
 // whatever the timing, a saved record means exit code 0, and an unsaved one
 // means the signal's end.
 TEST_F(Safety, SignalAfterTheSaveKeepsTheSavedEnd) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
     start_at_main_menu();
     press(repeat(DOWN, 3) + ENTER);
     expect_text("Save configuration changes?");
@@ -203,7 +186,7 @@ TEST_F(Safety, SignalAfterTheSaveKeepsTheSavedEnd) {
     } else {
         EXPECT_EQ(WTERMSIG(status), SIGINT);
     }
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
 }
 
 // Catches an error end on a screen too small for the box: the box's lines
@@ -216,5 +199,5 @@ TEST_F(Safety, ErrorOnASmallScreenIsStillSeen) {
     EXPECT_EQ(exit_code(), 1);
     EXPECT_TRUE(session_.screen_contains("Can't open QVANE.COM file."));
     EXPECT_TRUE(session_.screen_contains("This file must be in the default drive and directory."));
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
 }

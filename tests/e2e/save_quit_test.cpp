@@ -94,8 +94,7 @@ TEST_F(Run, ChangesSavedWithYesChangeOnlyTheirBytes) {
 // Catches a write on quitting, a quit without the question, or a No that
 // quits anyway.
 TEST_F(Run, ChangesThrownAwayAfterNoThenYes) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     change_several_items();
 
@@ -114,8 +113,7 @@ TEST_F(Run, ChangesThrownAwayAfterNoThenYes) {
 
 // Catches a question asked with nothing changed, or a write on the way out.
 TEST_F(Run, EscAtOnceEndsWithoutAQuestion) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     press(ESC);
     // A question would wait for a key instead of ending.
@@ -136,8 +134,7 @@ TEST_F(Run, MissingFileLeavesTheOpenErrorBox) {
 // Catches a read-only file written anyway (even by root), or the wrong box
 // or code for it.
 TEST_F(Run, ReadOnlyFileAtSaveLeavesTheOpenErrorBox) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     std::filesystem::permissions(target(), std::filesystem::perms::owner_read |
                                                std::filesystem::perms::group_read |
                                                std::filesystem::perms::others_read);
@@ -158,14 +155,13 @@ TEST_F(Run, ReadOnlyFileAtSaveLeavesTheOpenErrorBox) {
 class RunSignalled : public Run, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RunSignalled, LeavesTerminalAndFileAlone) {
-    const Bytes original = target_image(default_record());
-    write_target(original);
+    const Bytes original = write_default_target();
     start_at_main_menu();
     change_several_items();
     ::kill(session_.pid(), GetParam());
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status));
-    EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes()));
+    expect_modes_back();
     EXPECT_TRUE(session_.cursor_visible());
     EXPECT_EQ(read_target(), original);
 }

@@ -7,14 +7,9 @@
 
 #include "platform/keys.h"
 #include "platform/terminal/term_keys.h"
+#include "tests/support/repeat.h"
 
 namespace {
-
-std::string repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
 
 struct KeyCase {
     const char* family;

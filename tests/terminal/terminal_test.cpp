@@ -27,9 +27,8 @@ VtOptions demo(const std::string& term, bool no_colour = false) {
     options.environment["TERM"] = term;
     options.environment["LANG"] = "C.UTF-8";
     options.environment["QVCONFIG_PALETTE"] = "terminal";
-    options.unset.push_back("COLORTERM");
+    options.unset = {"COLORTERM", "NO_COLOR"};
     if (no_colour) options.environment["NO_COLOR"] = "1";
-    else options.unset.push_back("NO_COLOR");
     return options;
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -108,6 +109,18 @@ double ticks_ms(long ticks) {
 
 double timeval_ms(const timeval& t) {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+}
+
+// Reads exactly size bytes from a pipe; false when its end comes first.
+bool read_full(int fd, void* to, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t r = read(fd, static_cast<char*>(to) + got, size - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
 }
 
 }  // namespace
@@ -261,14 +274,7 @@ bool VtSession::start(const VtOptions& options) {
     }
     close(pid_pipe[1]);
     char report[sizeof pid_ + sizeof initial_ + sizeof started_ns_];
-    std::size_t got = 0;
-    while (got < sizeof report) {
-        ssize_t r = read(pid_pipe[0], report + got, sizeof report - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<std::size_t>(r);
-    }
-    if (got != sizeof report) {
+    if (!read_full(pid_pipe[0], report, sizeof report)) {
         close(pid_pipe[0]);
         return false;
     }
@@ -285,16 +291,9 @@ bool VtSession::start(const VtOptions& options) {
 bool VtSession::pump(int timeout_ms) {
     pollfd ready = {master_, POLLIN, 0};
     if (poll(&ready, 1, timeout_ms) <= 0) return false;
-    bool got_any = false;
-    char bytes[4096];
-    for (;;) {
-        ssize_t got = read(master_, bytes, sizeof bytes);
-        if (got <= 0) break;  // EAGAIN: all read; EIO: the program's side is closed
-        take(bytes, static_cast<std::size_t>(got));
-        got_any = true;
-    }
-    vterm_screen_flush_damage(impl_->screen);
-    return got_any;
+    const std::size_t before = output_.size();
+    read_all_now();
+    return output_.size() > before;
 }
 
 void VtSession::mouse_button(int row, int column, int button, bool pressed) {
@@ -356,15 +355,8 @@ bool VtSession::wait_for_text(const std::string& text, int timeout_ms) {
         if (screen_contains(text)) return true;
         int64_t left = end - now_ms();
         if (left <= 0) return false;
-        if (!pump(static_cast<int>(left)) && !reaped_) {
-            // A poll that saw a hang-up returns at once: check the program.
-            int status = 0;
-            if (waitpid(shell_, &status, WNOHANG) == shell_) {
-                reaped_ = true;
-                status_ = status;
-            }
-            if (reaped_) return screen_contains(text);
-        }
+        // A poll that saw a hang-up returns at once: check the program.
+        if (!pump(static_cast<int>(left)) && check_exit()) return screen_contains(text);
     }
 }
 
@@ -417,14 +409,7 @@ bool VtSession::wait_idle(int timeout_ms) {
 
 bool VtSession::wait_exit(int* status, int timeout_ms) {
     int64_t end = now_ms() + timeout_ms;
-    while (!reaped_) {
-        int s = 0;
-        pid_t r = waitpid(shell_, &s, WNOHANG);
-        if (r == shell_) {
-            reaped_ = true;
-            status_ = s;
-            break;
-        }
+    while (!check_exit()) {
         if (now_ms() >= end) return false;
         // The pty reports output and the hang-up at the end; the poll timeout
         // only bounds how late the end is seen when it wrote nothing.
@@ -469,10 +454,16 @@ bool output_held(pid_t pid) {
 }
 
 bool VtSession::wait_output_stalled(int timeout_ms) {
+    return wait_writing(LLONG_MAX, timeout_ms) == VtWriting::stalled;
+}
+
+VtWriting VtSession::wait_writing(long long written, int timeout_ms) {
     int64_t end = now_ms() + timeout_ms;
     for (;;) {
-        if (output_held(pid_)) return true;
-        if (now_ms() >= end || check_exit()) return false;
+        if (output_held(pid_)) return VtWriting::stalled;
+        long long now = program_written();
+        if (now > written) return VtWriting::wrote_past;
+        if (now < 0 || now_ms() >= end || check_exit()) return VtWriting::neither;
         // Nothing to read here on purpose, and no event tells of the
         // program's state: look again after a poll of nothing.
         poll(nullptr, 0, 1);
@@ -517,16 +508,9 @@ bool VtSession::ended(VtEnd* end) {
         // The shell has gone, and with it the pipe's only writer: this read
         // finds the report or the pipe's end at once.
         VtEnd heard;
-        std::size_t got = 0;
-        while (got < sizeof heard) {
-            ssize_t r = read(report_, reinterpret_cast<char*>(&heard) + got, sizeof heard - got);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            got += static_cast<std::size_t>(r);
-        }
+        end_read_ = read_full(report_, &heard, sizeof heard);
         close(report_);
         report_ = -1;
-        end_read_ = got == sizeof heard;
         if (end_read_) end_ = heard;
     }
     if (end_read_) *end = end_;
@@ -615,17 +599,14 @@ termios VtSession::modes() const {
 
 void VtSession::resize(int rows, int columns) {
     vterm_set_size(impl_->vt, rows, columns);
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+    resize_quietly(rows, columns);
 }
 
 void VtSession::resize_quietly(int rows, int columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &size);
+    ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
 }
 
 bool vt_same_modes(const termios& a, const termios& b) {

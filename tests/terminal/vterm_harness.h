@@ -36,6 +36,13 @@ struct VtCell {
     int background_rgb = -1;
 };
 
+// What a wait on the program's writing to the terminal saw.
+enum class VtWriting {
+    stalled,     // stuck in a write because the terminal takes no more
+    wrote_past,  // written past the count it was given
+    neither,     // the timeout, or the program's end
+};
+
 // A key as the terminal sends it in the modes the program has set: curses
 // programs switch the cursor keys to their application form.
 enum class VtKey { enter, escape, up, down };
@@ -65,8 +72,10 @@ struct VtOptions {
     std::string program;
     std::vector<std::string> arguments;   // without argv[0]
     std::string directory;                // empty: the current one
-    std::map<std::string, std::string> environment;  // set in the child (TERM, NO_COLOR, ...)
-    std::vector<std::string> unset;       // removed from the child's environment
+    // The child's environment is the test's, less `unset`, then with
+    // `environment` set over it: a name in both ends up set.
+    std::map<std::string, std::string> environment;  // TERM, NO_COLOR, ...
+    std::vector<std::string> unset;
     bool stdin_null = false;              // standard input from /dev/null instead of the pty
     bool nonblocking = false;             // the tty left non-blocking, as another program may leave it
     int rows = 25;
@@ -105,6 +114,10 @@ public:
     // Waits, reading nothing, until the program is stuck in a write to the
     // terminal because the terminal takes no more.
     bool wait_output_stalled(int timeout_ms = 5000);
+    // The same wait, ended also by the program writing more than `written`
+    // bytes in all (as program_written() counts them): for a test that
+    // keeps the program busy until the terminal is full.
+    VtWriting wait_writing(long long written, int timeout_ms = 5000);
     // Reads what the program writes, waiting at most timeout_ms for the
     // first of it; false when nothing came.  For measurements over a span of
     // time: a test waits for a fact instead.
