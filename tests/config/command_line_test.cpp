@@ -12,6 +12,7 @@
 
 #include "config/record.h"
 #include "tests/config/program_fixture.h"
+#include "tests/support/repeat.h"
 
 using namespace qvtest;
 
@@ -20,12 +21,6 @@ namespace {
 const std::string CUT_NOTICE = "qvconfig: the path is longer than 50 characters: its first 50 were stored\n";
 
 using CommandLine = ProgramRun;
-
-std::string repeat(const std::string& piece, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += piece;
-    return s;
-}
 
 }  // namespace
 
