@@ -12,6 +12,14 @@
 
 namespace {
 
+// Every cell the same character in the same attribute.
+void fill(uint8_t* cells, uint8_t character, uint8_t attribute) {
+    for (int i = 0; i < TERM_CELLS; ++i) {
+        cells[2 * i] = character;
+        cells[2 * i + 1] = attribute;
+    }
+}
+
 // Sets the caps, clears, and renders the cells as a first frame: its bytes.
 std::string first_frame(TermRenderer& renderer, const TermCaps& caps, const uint8_t* cells) {
     renderer.set_caps(caps);
@@ -90,10 +98,7 @@ TEST(TermRenderer, DiffFramesEndLikeAFullRedraw) {
     for (const CapsCase& c : cases) {
         std::mt19937 random(12345);
         uint8_t cells[TERM_CELLS * 2];
-        for (int i = 0; i < TERM_CELLS; ++i) {
-            cells[2 * i] = ' ';
-            cells[2 * i + 1] = 0x07;
-        }
+        fill(cells, ' ', 0x07);
         VtScreen incremental(TERM_ROWS, TERM_COLUMNS, c.latin1);
         incremental.feed(c.setup);
         TermRenderer renderer;
@@ -202,10 +207,7 @@ TEST(TermRenderer, DataBytesNeverBecomeControls) {
 
 // A box of single and double lines around a word with an é.
 void box_frame(uint8_t* cells) {
-    for (int i = 0; i < TERM_CELLS; ++i) {
-        cells[2 * i] = ' ';
-        cells[2 * i + 1] = 0x07;
-    }
+    fill(cells, ' ', 0x07);
     auto put = [&](int row, int column, uint8_t glyph) { cells[2 * (row * TERM_COLUMNS + column)] = glyph; };
     put(0, 0, 0xC9);
     for (int c = 1; c < 8; ++c) put(0, c, 0xCD);
@@ -299,9 +301,6 @@ TEST(TermRenderer, TheCLocaleGetsOnlyAscii) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // Every PC colour once as a foreground (on black) and once as a background
 // (under a white glyph), row 0 and row 1.
@@ -310,10 +309,7 @@ std::string frame_of_every_colour(Palette palette) {
     caps.palette = palette;
     caps.colours = 16;
     uint8_t cells[TERM_CELLS * 2];
-    for (int i = 0; i < TERM_CELLS; ++i) {
-        cells[2 * i] = ' ';
-        cells[2 * i + 1] = 0x07;
-    }
+    fill(cells, ' ', 0x07);
     for (int colour = 0; colour < 16; ++colour) {
         cells[2 * colour] = 'A';
         cells[2 * colour + 1] = static_cast<uint8_t>(colour);  // on black
@@ -398,10 +394,7 @@ TEST(TermPalette, OnlyTheHalfThatChangesIsSent) {
         caps.palette = palette;
         caps.colours = 16;
         uint8_t cells[TERM_CELLS * 2];
-        for (int i = 0; i < TERM_CELLS; ++i) {
-            cells[2 * i] = 'x';
-            cells[2 * i + 1] = 0x1E;  // yellow on blue
-        }
+        fill(cells, 'x', 0x1E);  // yellow on blue
         cells[1] = 0x1F;  // white on blue: the foreground alone differs
         TermRenderer renderer;
         first_frame(renderer, caps, cells);
