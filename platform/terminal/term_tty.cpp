@@ -82,9 +82,10 @@ termios raw_modes;
 int terminal_flags = -1;  // the terminal's file status flags, as found
 int frame_fd = TERMINAL_OUT;  // where frames go: the terminal, or /dev/null after a stop
 int null_fd = -1;
-// Restores pen, cursor visibility and shape.  The leaving form also moves
-// below the page first, for ends the program did not plan.  Each begins
-// with CAN, written only after a cut frame.
+// Restores pen, cursor visibility and shape.  The leaving form, for ends
+// the program did not plan, also puts the cursor at the start of the
+// page's last row where the page may stay.  Each begins with CAN, written
+// only after a cut frame.
 char restore_bytes[160];
 std::size_t restore_length = 0;
 char leave_bytes[192];
