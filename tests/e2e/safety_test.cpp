@@ -1,8 +1,9 @@
 // Nothing lost: the real program under what a terminal and a busy system do
 // to it - keys in bursts and foreign reports, a file swapped behind its
-// back, every ending signal, a terminal that stops reading or was left
-// non-blocking, a signal after the end is decided, an error box on a screen
-// too small to show it.
+// back, every ending signal, a terminal that stops reading (and reads again,
+// or never does) or was left non-blocking, a stop in the middle of a frame,
+// a signal after the end is decided, an error box on a screen too small to
+// show it.
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/param_name.h"
 
@@ -29,6 +30,25 @@ protected:
             VtWriting seen = session_.wait_writing(before, left_ms);
             if (seen != VtWriting::wrote_past) return seen == VtWriting::stalled;
         }
+    }
+
+    // The colour screen (mouse reporting on, as everywhere), then a terminal
+    // that has stopped reading in the middle of a frame.
+    void stall_on_the_colour_screen() {
+        start_at_main_menu();
+        press(DOWN + ENTER);  // Display Color Selection
+        expect_text("Exit and throw away changes");
+        ASSERT_NE(session_.mouse_mode(), 0);
+        ASSERT_TRUE(flood_until_stalled());
+    }
+
+    // The terminal the user had before: the alternate screen left, mouse
+    // reporting off, the cursor shown where it was, the tty's own modes.
+    void expect_terminal_whole_again() {
+        EXPECT_FALSE(session_.alternate_screen());
+        EXPECT_EQ(session_.mouse_mode(), 0);
+        expect_rows_blank(1, 25);
+        expect_given_back();
     }
 };
 
@@ -138,17 +158,79 @@ INSTANTIATE_TEST_SUITE_P(Signals, SafetySignalled,
                          });
 
 // Catches an end held off by a terminal that reads nothing: with the
-// program stuck writing a frame, a termination still ends it at once, with
-// the terminal's modes back.
+// program stuck writing a frame, a termination still ends it while nobody
+// reads (the deadline only bounds a failure), with the terminal's modes back.
 TEST_F(Safety, StalledTerminalCannotHoldOffTheEnd) {
     const Bytes original = write_default_target();
     start_at_main_menu();
     ASSERT_TRUE(flood_until_stalled());
     ::kill(session_.pid(), SIGTERM);
     int status = 0;
-    ASSERT_TRUE(session_.wait_exit(&status));
+    ASSERT_TRUE(session_.wait_exit_unread(&status, 30000));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << std::hex << status;
     expect_modes_back();
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches a terminal that stopped reading left broken by a signal: the
+// bytes that give it back were dropped for want of room, so once read again
+// it stayed on the alternate screen with the mouse reported and no cursor.
+// Read again soon after the signal, it must get all of them, after a CAN
+// that ends the sequence the cut frame stopped in.
+class SafetyStalledEnd : public Safety, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SafetyStalledEnd, TerminalReadAgainIsGivenBackWhole) {
+    const Bytes original = write_default_target();
+    stall_on_the_colour_screen();
+    ::kill(session_.pid(), GetParam());
+    // Nothing read until the signal is taken and its end waits for room (or,
+    // dropping the bytes, has already ended).
+    ASSERT_TRUE(session_.wait_modes_given_back());
+    session_.wait_output_stalled();
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << std::hex << status;
+    expect_terminal_whole_again();
+    EXPECT_EQ(read_target(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SafetyStalledEnd, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });
+
+// Catches a Quit held for ever by a paused terminal: the last frame may wait
+// for it, but not without bound, even though nothing ever reads.
+TEST_F(Safety, PausedTerminalCannotHoldOffAQuit) {
+    const Bytes original = write_default_target();
+    start_at_main_menu();
+    session_.pause_output(true);
+    press(ESC);  // nothing changed: quits at once
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit_unread(&status, 30000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    expect_modes_back();
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches the rest of a frame cut by Ctrl-Z written onto the user's screen
+// after `fg` (colour screen rows, a pen sequence as text): the stop leaves
+// the page at once, `fg` draws it again whole, and after the end the
+// user's screen holds nothing of it.
+TEST_F(Safety, StopInTheMiddleOfAFrameDropsItsRest) {
+    const Bytes original = write_default_target();
+    stall_on_the_colour_screen();
+    ::kill(session_.pid(), SIGTSTP);
+    ASSERT_TRUE(session_.wait_stopped());
+    expect_terminal_whole_again();
+    ::kill(session_.pid(), SIGCONT);
+    ASSERT_TRUE(session_.wait_idle());
+    EXPECT_TRUE(session_.alternate_screen());
+    expect_row(18, pad("F1-F2    Upper case text for the MAIN SCREEN", 80));
+    expect_row(24, pad("ESC      Exit and throw away changes", 80));
+    press(ESC);
+    expect_text("Quit Without Saving Changes");
+    press(ESC);  // nothing changed: quits at once
+    EXPECT_EQ(exit_code(), 0);
+    expect_terminal_whole_again();
     EXPECT_EQ(read_target(), original);
 }
 
