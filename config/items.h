@@ -12,6 +12,8 @@
 
 #include "config/record.h"
 
+inline constexpr uint8_t CFG_ITEM_COUNT = 16;
+
 struct CfgMenus;
 struct Menu;
 

@@ -63,7 +63,9 @@ void tell(const char* text) {
     process_exit(result);
 }
 
-[[noreturn]] void option_mode(const char* argument) {
+}  // namespace
+
+void cfg_option_mode(const char* argument) {
     uint16_t result = cfg_read_record(&cfg_record);
     if (result != CFG_OK) end_with(result);
 
@@ -98,8 +100,6 @@ void tell(const char* text) {
     end_with(result);
 }
 
-}  // namespace
-
 void cfg_start(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         write_out(usage);
@@ -112,5 +112,5 @@ void cfg_start(int argc, char** argv) {
         process_exit(0);
     }
     if (argc <= 1 || argv[1][0] != '/') cfg_interactive();
-    option_mode(argv[1]);
+    cfg_option_mode(argv[1]);
 }
