@@ -24,10 +24,14 @@ constexpr const char* NEVER_WRITTEN = "  # a value the screens never write";
 // Strings stay on one line; outside a UTF-8 locale every character beyond
 // ASCII is written as \uXXXX, since a TOML document is UTF-8 whatever the
 // locale and must stay readable in it.  The path is written in single
-// quotes where it can be, so that its backslashes stay single.
-toml::format_flags value_flags(bool path) {
+// quotes where it can be, so that its backslashes stay single; a path with
+// a control character in it (line breaks included, which toml++ would put
+// in single quotes as they are) is written in double quotes with escapes.
+toml::format_flags value_flags(const CfgShownValue& value) {
     toml::format_flags flags = toml::format_flags::none;
-    if (path) flags |= toml::format_flags::allow_literal_strings;
+    bool controls = false;
+    for (char c : value.text) controls = controls || static_cast<uint8_t>(c) < 0x20 || c == 0x7F;
+    if (value.path && !controls) flags |= toml::format_flags::allow_literal_strings;
     if (host_locale_is_utf8()) flags |= toml::format_flags::allow_unicode_strings;
     return flags;
 }
@@ -79,10 +83,11 @@ std::string cfg_document_write(const ConfigRecord& record) {
             out << '\n';
         }
         write_comment(out, cfg_setting_description(i));
+        const CfgShownValue value = cfg_setting_value(i, record);
         toml::table line;
         insert_value(line, key_of(s), i, record);
-        out << toml::toml_formatter{line, value_flags(s.item != nullptr && s.item->kind == CfgItemKind::PATH)};
-        if (!cfg_setting_value(i, record).screens_write) out << NEVER_WRITTEN;
+        out << toml::toml_formatter{line, value_flags(value)};
+        if (!value.screens_write) out << NEVER_WRITTEN;
         out << '\n';
     }
     return out.str();
@@ -185,7 +190,13 @@ std::vector<CfgDocumentError> cfg_document_read(std::string_view text, const cha
     toml::parse_result parsed = toml::parse(text, std::string_view(source));
     if (!parsed) {
         const toml::parse_error& e = parsed.error();
-        reader.error(e.source(), std::string(e.description()));
+        // TOML's word for a key given twice; say it in the document's terms.
+        std::string reason(e.description());
+        const std::string twice = "cannot redefine existing ";
+        std::size_t at = reason.find(twice), quote = reason.find('\'', at);
+        if (at != std::string::npos && quote != std::string::npos && reason.back() == '\'')
+            reason = reason.substr(quote + 1, reason.size() - quote - 2) + " is given twice";
+        reader.error(e.source(), reason);
         return reader.errors;
     }
     const toml::table& document = parsed.table();
