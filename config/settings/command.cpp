@@ -113,7 +113,7 @@ Request parse(int argc, char** argv) {
         }
     }
     // --json alone is --show --json.
-    if (r.json && r.get == nullptr) r.show = true;
+    if (r.json && r.get == nullptr && r.sets.empty() && r.apply == nullptr) r.show = true;
     const int modes = (r.show ? 1 : 0) + (r.get ? 1 : 0) + (r.sets.empty() ? 0 : 1) + (r.apply ? 1 : 0);
     if (modes > 1) r.errors.push_back("--show, --get, --set and --apply go one at a time");
     if (r.defaults && r.file) r.errors.push_back("--defaults reads no file: leave out --file");
