@@ -163,10 +163,7 @@ std::size_t setting_named(const char* name, std::vector<std::string>* errors) {
 
 // Reads the named settings' file, changes them and saves as the screens do.
 [[noreturn]] void save(const CfgPatch& patch) {
-    uint16_t result = cfg_read_record(&cfg_record);
-    if (result != CFG_OK) file_failed(result);
-    cfg_patch_apply(patch, &cfg_record);
-    result = cfg_write_record(&cfg_record);
+    uint16_t result = cfg_patch_save(patch);
     if (result != CFG_OK) file_failed(result);
     process_exit(0);
 }

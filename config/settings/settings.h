@@ -83,6 +83,11 @@ std::string cfg_patch_number(CfgPatch* patch, std::size_t index, int64_t number)
 // that a record whose path is the one asked for keeps its bytes.
 void cfg_patch_apply(const CfgPatch& patch, ConfigRecord* record);
 
+// Reads the record from the target file, writes the named settings onto it
+// and saves it as the screens save; the code of the file operation that
+// ended it (CFG_OK when the record was written).
+uint16_t cfg_patch_save(const CfgPatch& patch);
+
 // Text of the user's locale as code page 437 for the path: "" and the path
 // in *out, or why it is refused.
 std::string cfg_path_from_host(const char* text, std::string* out);

@@ -297,3 +297,10 @@ void cfg_patch_apply(const CfgPatch& patch, ConfigRecord* record) {
         }
     }
 }
+
+uint16_t cfg_patch_save(const CfgPatch& patch) {
+    uint16_t result = cfg_read_record(&cfg_record);
+    if (result != CFG_OK) return result;
+    cfg_patch_apply(patch, &cfg_record);
+    return cfg_write_record(&cfg_record);
+}

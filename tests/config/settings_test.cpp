@@ -369,7 +369,7 @@ TEST(RoundTrip, ValuesTheScreensNeverWriteAreRefusedLineByLine) {
         std::set<std::size_t> marked;
         std::vector<std::string> lines = lines_of(document);
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find("# a value the screens never write") != std::string::npos) marked.insert(i + 1);
+            if (lines[i].ends_with("  # a value the screens never write")) marked.insert(i + 1);
         CfgPatch patch;
         std::set<std::size_t> refused;
         for (const CfgDocumentError& e : cfg_document_read(document, "doc", &patch)) refused.insert(e.line);
