@@ -188,6 +188,8 @@ Seeds settings_seeds() {
                                                       "[colour]\nmain_upper_case = \"PINK ON BLUE\"\n")},
         {"given_twice", settings_input(cfg_default_record, "sort_order = \"NAME\"\nsort_order = \"NAME\"\n")},
         {"newer_format", settings_input(cfg_default_record, "format = 2\n")},
+        // Once undefined behaviour in toml++'s character classes.
+        {"letter_after_value", settings_input(cfg_default_record, "sort_order = \"NAME\" \u00E9\nform_length = 1\u3001\n")},
         {"nested", settings_input(cfg_default_record, "colour = { main_upper_case = [[[[1]]]] }\nx.y.z = 1.5e300\n")},
     };
 }

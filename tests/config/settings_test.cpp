@@ -274,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"path too long", "support_path = '123456789012345678901234567890123456789012345678901'\n",
                      {"1:16: longer than 50"}},
         DocumentCase{"path not in code page 437", "support_path = \"C:\\\\\u20AC\"\n", {"1:16: code page 437"}},
+        DocumentCase{"a letter after a value", "sort_order = \"NAME\" \u00E9\n", {"1:21: "}},
         DocumentCase{"not UTF-8", "support_path = \"\xE9\"\n", {"1:16: "}}),
     NameByWhat());
 
