@@ -144,11 +144,7 @@ TEST_F(Safety, StalledTerminalCannotHoldOffTheEnd) {
     const Bytes original = write_default_target();
     start_at_main_menu();
     ASSERT_TRUE(flood_until_stalled());
-    ::kill(session_.pid(), SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(session_.wait_exit(&status));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << std::hex << status;
-    expect_modes_back();
+    expect_ended_by(SIGTERM);
     EXPECT_EQ(read_target(), original);
 }
 
