@@ -90,8 +90,8 @@ uint16_t cfg_read_record(ConfigRecord* record);
 // exclusive lock, through one handle: read the record, check that the file
 // still holds a record of base's magic and version (else nothing is
 // written), then write bytes 3 to 94 once and flush them.  From the moment
-// the write begins, the ending signals are held (Process::
-// hold_ending_signals): the outcome, not a signal, ends the process.
+// the write begins, the ending signals are held (hold_ending_signals in
+// platform/process.h): the outcome, not a signal, ends the process.
 //
 // A setting is written whole or not at all: each field of the record
 // (magic, version, the sixteen items, reserved), the path as its whole
