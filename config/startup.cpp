@@ -64,7 +64,7 @@ void tell(const char* text) {
 }
 
 [[noreturn]] void option_mode(const char* argument) {
-    uint16_t result = cfg_read_record(&cfg_record);
+    uint16_t result = cfg_load_record();
     if (result != CFG_OK) end_with(result);
 
     char letter = argument[1];
@@ -91,7 +91,7 @@ void tell(const char* text) {
     std::strncpy(cfg_record.support_path, path, CFG_PATH_MAX);
     cfg_record.support_path[CFG_PATH_MAX] = 0;
 
-    result = cfg_write_record(&cfg_record);
+    result = cfg_save_record();
     // Dropping characters is the stored behaviour, not a failure: the code
     // stays 0, but whoever typed the path learns what was kept.
     if (result == CFG_OK && *rest != 0) tell("the path is longer than 50 characters: its first 50 were stored");
