@@ -5,7 +5,7 @@
 
 #include "config/config.h"
 #include "config/version.h"
-#include "platform/cp437.h"
+#include "platform/host_text.h"
 #include "platform/process.h"
 
 namespace {
@@ -46,7 +46,7 @@ const char usage[] =
     "                          vga: the PC's exact colours\n"
     "  QVCONFIG_MOUSE          off: leave the mouse to the terminal\n"
     "  COLORTERM               'truecolor' or '24bit': the PC's exact colours\n"
-    "  LC_ALL, LC_CTYPE, LANG  the character set the /H path is typed in\n";
+    "  LC_ALL, LC_CTYPE, LANG  the character set of the /H path and of typed keys\n";
 
 void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
 

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"UTF-8 path stored in code page 437", {"/HC:\\caf\xC3\xA9\\\xC3\x85r"}, UTF8, 0,
                    "C:\\caf\x82\\\x8Fr", "", false},
         OptionCase{"a character code page 437 lacks", {"/HC:\\\xE2\x82\xAC"}, UTF8, 100, nullptr, "", true},
-        OptionCase{"bytes as they are outside UTF-8", {"/HC:\\\xE9t\xE9"}, {"LC_ALL=C"}, 0, "C:\\\xE9t\xE9", "", false},
+        OptionCase{"the C locale's bytes stored as they are", {"/HC:\\\xE9t\xE9"}, {"LC_ALL=C"}, 0, "C:\\\xE9t\xE9", "", false},
         OptionCase{"slash alone", {"/"}, {}, 100, nullptr, "Invalid option: /\n", false},
         OptionCase{"other letter", {"/Q"}, {}, 100, nullptr, "Invalid option: /Q\n", false},
         OptionCase{"other letter with a path", {"/q:\\x"}, {}, 100, nullptr, "Invalid option: /q:\\x\n", false},
