@@ -51,10 +51,11 @@ const char usage[] =
 void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
 
 // One line on standard error: for people; batch files go by the exit code.
+// The text may carry the system's words.
 void tell(const char* text) {
     static const char name[] = "qvconfig: ";
     process().write_stderr(name, sizeof name - 1);
-    process().write_stderr(text, std::strlen(text));
+    process_show(ProcessStream::STDERR, text);
     process().write_stderr("\n", 1);
 }
 
@@ -70,9 +71,10 @@ void tell(const char* text) {
     char letter = argument[1];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter != 'H') {
-        // The argument itself may be longer than any buffer: print it whole.
+        // The argument itself may be longer than any buffer: print it whole,
+        // and on a terminal with its controls made visible.
         write_out("Invalid option: ");
-        write_out(argument);
+        process_show(ProcessStream::STDOUT, argument);
         write_out("\n");
         process_exit(CFG_INVALID_OPTION);
     }

@@ -28,8 +28,21 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace {
 
-// C0, DEL and C1.
+// C0, DEL and C1: what a terminal acts on instead of showing.
 bool is_control(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
+
+void append_escape(std::string& out, uint8_t byte) {
+    if (byte >= 0x07 && byte <= 0x0D) {  // BEL BS HT LF VT FF CR
+        out += '\\';
+        out += "abtnvfr"[byte - 0x07];
+    } else if (byte == 0x1B) {
+        out += "\\e";
+    } else {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+        out += hex;
+    }
+}
 
 }  // namespace
 
@@ -96,6 +109,33 @@ bool HostLocale::opens_character(uint8_t byte) const {
     case CHARACTER: break;
     }
     return !is_control(character);
+}
+
+std::string HostLocale::escape_controls(const char* text, std::size_t length) const {
+    std::string out;
+    const auto* s = reinterpret_cast<const uint8_t*>(text);
+    std::size_t i = 0;
+    while (i < length) {
+        std::size_t n = 1;
+        bool shown = false;
+        if (s[i] < 0x80) {
+            shown = !is_control(s[i]);
+        } else {
+            // What the terminal makes of the locale's bytes, not what the
+            // record would store: the C locale's bytes 80h-FFh are no
+            // characters here.
+            char32_t character = 0;
+            shown = decode(s + i, length - i, &n, &character) == CHARACTER && !is_control(character);
+        }
+        if (shown) {
+            out.append(text + i, n);
+        } else {
+            n = 1;  // byte by byte: a control's own bytes, or one that is no character
+            append_escape(out, s[i]);
+        }
+        i += n;
+    }
+    return out;
 }
 
 bool codeset_is_utf8(const char* codeset) {

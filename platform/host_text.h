@@ -1,4 +1,5 @@
-// Text in the user's locale: its characters as code page 437.
+// Text in the user's locale: its characters as code page 437, and its
+// controls made visible for a terminal.
 //
 // One rule for every character that comes in from outside (the /H argument,
 // typed keys, any later option that carries text), so that a character is
@@ -27,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One character at the front of a text.
 struct HostChar {
@@ -61,6 +63,14 @@ public:
     // leaves it undefined, or it is a control (C1) of a one-byte character
     // set.  Such a byte may be a terminal's 8-bit control introducer.
     bool opens_character(uint8_t byte) const;
+
+    // text as a terminal may be given it: each control (C0, DEL, and the C1
+    // controls in the locale's own form) and each byte that is no character
+    // of the locale is shown as an escape, \a \b \t \n \v \f \r \e for those
+    // controls and \xHH (lower-case hex) for every other byte; characters
+    // the terminal shows as they are, the backslash included, stay as they
+    // are.
+    std::string escape_controls(const char* text, std::size_t length) const;
 
 private:
     enum Decoded { CHARACTER, INCOMPLETE, INVALID };

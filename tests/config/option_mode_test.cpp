@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"other letter", {"/Q"}, {}, 100, nullptr, "Invalid option: /Q\n", false},
         OptionCase{"other letter with a path", {"/q:\\x"}, {}, 100, nullptr, "Invalid option: /q:\\x\n", false},
         OptionCase{"longer option", {"/xyz"}, {}, 100, nullptr, "Invalid option: /xyz\n", false},
+        OptionCase{"controls as they are for a pipe", {"/X\x1b]0;t\a\x9b"}, UTF8, 100, nullptr,
+                   "Invalid option: /X\x1b]0;t\a\x9b\n", false},
         // Interactive mode, which needs a terminal these runs do not have.
         OptionCase{"a word", {"hello"}, {}, 5, nullptr, "", true},
         OptionCase{"a dash", {"-H"}, {}, 5, nullptr, "", true},
