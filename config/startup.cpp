@@ -5,7 +5,7 @@
 
 #include "config/config.h"
 #include "config/version.h"
-#include "platform/cp437.h"
+#include "platform/host_text.h"
 #include "platform/process.h"
 
 namespace {
@@ -46,15 +46,16 @@ const char usage[] =
     "                          vga: the PC's exact colours\n"
     "  QVCONFIG_MOUSE          off: leave the mouse to the terminal\n"
     "  COLORTERM               'truecolor' or '24bit': the PC's exact colours\n"
-    "  LC_ALL, LC_CTYPE, LANG  the character set the /H path is typed in\n";
+    "  LC_ALL, LC_CTYPE, LANG  the character set of the /H path and of typed keys\n";
 
 void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
 
 // One line on standard error: for people; batch files go by the exit code.
+// The text may carry the system's words.
 void tell(const char* text) {
     static const char name[] = "qvconfig: ";
     process().write_stderr(name, sizeof name - 1);
-    process().write_stderr(text, std::strlen(text));
+    process_show(ProcessStream::STDERR, text);
     process().write_stderr("\n", 1);
 }
 
@@ -70,9 +71,10 @@ void tell(const char* text) {
     char letter = argument[1];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter != 'H') {
-        // The argument itself may be longer than any buffer: print it whole.
+        // The argument itself may be longer than any buffer: print it whole,
+        // and on a terminal with its controls made visible.
         write_out("Invalid option: ");
-        write_out(argument);
+        process_show(ProcessStream::STDOUT, argument);
         write_out("\n");
         process_exit(CFG_INVALID_OPTION);
     }

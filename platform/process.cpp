@@ -6,6 +6,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/host_text.h"
 
 namespace {
 
@@ -52,9 +56,26 @@ constexpr int fixed_ending_signals[] = {
 
 }  // namespace
 
+bool Process::is_terminal(ProcessStream stream) {
+    return isatty(stream == ProcessStream::STDOUT ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
 Process& process() { return *installed; }
 void process_install(Process* p) { installed = p != nullptr ? p : &host; }
 Process& host_process() { return host; }
+
+void process_show(ProcessStream stream, const char* text) {
+    Process& p = process();
+    std::size_t length = std::strlen(text);
+    std::string escaped;
+    if (p.is_terminal(stream)) {
+        escaped = HostLocale::user().escape_controls(text, length);
+        text = escaped.c_str();
+        length = escaped.size();
+    }
+    if (stream == ProcessStream::STDOUT) p.write_stdout(text, length);
+    else p.write_stderr(text, length);
+}
 
 void process_exit(int code) {
     process().exit(code);

@@ -10,11 +10,15 @@
 #include <cstddef>
 #include <span>
 
+enum class ProcessStream { STDOUT, STDERR };
+
 class Process {
 public:
     virtual ~Process() = default;
     virtual void write_stdout(const char* text, std::size_t length) = 0;
     virtual void write_stderr(const char* text, std::size_t length) = 0;
+    // Whether the stream goes to a terminal (the host asks isatty).
+    virtual bool is_terminal(ProcessStream stream);
     // Flushes the standard streams and ends the process.
     [[noreturn]] virtual void exit(int code) = 0;
     // From now until the process ends, no signal ends it: every signal of
@@ -27,6 +31,13 @@ public:
 Process& process();
 void process_install(Process* process);
 Process& host_process();  // the real one, for wrappers to delegate to
+
+// Writes text that came from outside (an argument, the system's words) for a
+// person to read.  On a terminal its controls are shown as escapes
+// (HostLocale::escape_controls: \e, \a, \x9b), so that the terminal does not
+// act on them; to a file or a pipe the bytes go as they are, since batch
+// files may read them.
+void process_show(ProcessStream stream, const char* text);
 
 // process().exit(code), for callers that must not return.
 [[noreturn]] void process_exit(int code);

@@ -498,7 +498,7 @@ private:
         int colours = 0;
         caps_ = term_caps_query(TERMINAL_OUT, &colours);
         caps_.charset = term_charset_for_locale(caps_.lines);
-        if (caps_.charset != nullptr) keys_.set_legacy_input(caps_.charset->input);
+        if (!HostLocale::user().utf8()) keys_.set_legacy_input(&HostLocale::user());
         PaletteFacts facts;
         facts.no_color = std::getenv("NO_COLOR");
         facts.qvconfig_palette = std::getenv("QVCONFIG_PALETTE");
