@@ -57,7 +57,7 @@ void restore_defaults() {
 
 void save_and_exit() {
     if (cfg_show_and_run_menu(cfg_menus.save) != ANSWER_YES) return;
-    uint16_t result = cfg_write_record(&cfg_record);
+    uint16_t result = cfg_save_record();
     if (result == CFG_OK) {
         vid_reset_screen();
         cfg_exit(0);
@@ -106,7 +106,7 @@ void cfg_interactive() {
     vid_hide_cursor();
     vid_reset_screen();
 
-    uint16_t result = cfg_read_record(&cfg_record);
+    uint16_t result = cfg_load_record();
     if (result != CFG_OK) {
         menu_show(result == CFG_CANNOT_OPEN     ? cfg_menus.openerr
                   : result == CFG_WRONG_VERSION ? cfg_menus.badver

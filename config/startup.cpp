@@ -5,7 +5,7 @@
 
 #include "config/config.h"
 #include "config/version.h"
-#include "platform/cp437.h"
+#include "platform/host_text.h"
 #include "platform/process.h"
 
 namespace {
@@ -18,11 +18,11 @@ const char usage[] =
     "       qvconfig --version   show the version\n"
     "\n"
     "Settings as text (options in any order; each may follow --file PATH):\n"
-    "       qvconfig --show [--json] [--defaults]     every setting, as TOML or JSON\n"
-    "       qvconfig --get NAME [--json] [--defaults] one setting's value\n"
-    "       qvconfig --set NAME=VALUE ...             change settings, checked as the screens do\n"
-    "       qvconfig --apply FILE                     take a document back (-: standard input)\n"
-    "       qvconfig --file PATH [/H<path>]           the screens, or /H, on PATH\n"
+    "       qvconfig --show [--json] [--defaults]      every setting, TOML or JSON\n"
+    "       qvconfig --get NAME [--json] [--defaults]  one setting's value\n"
+    "       qvconfig --set NAME=VALUE ...   change settings (checked as on screen)\n"
+    "       qvconfig --apply FILE           take a document back (-: standard input)\n"
+    "       qvconfig --file PATH [/H<path>] the screens, or /H, on PATH\n"
     "  --defaults: the built-in defaults instead of the file.  The names and their\n"
     "  values: qvconfig --show --defaults.\n"
     "\n"
@@ -56,15 +56,16 @@ const char usage[] =
     "                          vga: the PC's exact colours\n"
     "  QVCONFIG_MOUSE          off: leave the mouse to the terminal\n"
     "  COLORTERM               'truecolor' or '24bit': the PC's exact colours\n"
-    "  LC_ALL, LC_CTYPE, LANG  the character set the /H path is typed in\n";
+    "  LC_ALL, LC_CTYPE, LANG  the character set of the /H path and of typed keys\n";
 
 void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
 
 // One line on standard error: for people; batch files go by the exit code.
+// The text may carry the system's words.
 void tell(const char* text) {
     static const char name[] = "qvconfig: ";
     process().write_stderr(name, sizeof name - 1);
-    process().write_stderr(text, std::strlen(text));
+    process_show(ProcessStream::STDERR, text);
     process().write_stderr("\n", 1);
 }
 
@@ -76,15 +77,16 @@ void tell(const char* text) {
 }  // namespace
 
 void cfg_option_mode(const char* argument) {
-    uint16_t result = cfg_read_record(&cfg_record);
+    uint16_t result = cfg_load_record();
     if (result != CFG_OK) end_with(result);
 
     char letter = argument[1];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter != 'H') {
-        // The argument itself may be longer than any buffer: print it whole.
+        // The argument itself may be longer than any buffer: print it whole,
+        // and on a terminal with its controls made visible.
         write_out("Invalid option: ");
-        write_out(argument);
+        process_show(ProcessStream::STDOUT, argument);
         write_out("\n");
         process_exit(CFG_INVALID_OPTION);
     }
@@ -103,7 +105,7 @@ void cfg_option_mode(const char* argument) {
     std::strncpy(cfg_record.support_path, path, CFG_PATH_MAX);
     cfg_record.support_path[CFG_PATH_MAX] = 0;
 
-    result = cfg_write_record(&cfg_record);
+    result = cfg_save_record();
     // Dropping characters is the stored behaviour, not a failure: the code
     // stays 0, but whoever typed the path learns what was kept.
     if (result == CFG_OK && *rest != 0) tell("the path is longer than 50 characters: its first 50 were stored");

@@ -16,7 +16,7 @@
 
 #include "config/config.h"
 #include "config/settings/settings.h"
-#include "platform/cp437_host.h"
+#include "platform/host_text.h"
 #include "platform/process.h"
 
 namespace {
@@ -38,9 +38,13 @@ struct Request {
     std::vector<std::string> errors;
 };
 
+// One line on standard error.  It may carry what the user typed (a name,
+// a value, a file name), whose controls a terminal is shown as escapes.
 void tell(const std::string& line) {
-    std::string text = "qvconfig: " + line + "\n";
-    process().write_stderr(text.data(), text.size());
+    static const char name[] = "qvconfig: ";
+    process().write_stderr(name, sizeof name - 1);
+    process_show(ProcessStream::STDERR, line.c_str());
+    process().write_stderr("\n", 1);
 }
 
 void write_out(const std::string& text) { process().write_stdout(text.data(), text.size()); }
@@ -126,7 +130,7 @@ Request parse(int argc, char** argv) {
 // The record to show: the built-in defaults, or the file's.
 ConfigRecord record_to_show(const Request& r) {
     if (r.defaults) return cfg_default_record;
-    uint16_t result = cfg_read_record(&cfg_record);
+    uint16_t result = cfg_load_record();
     if (result != CFG_OK) file_failed(result);
     return cfg_record;
 }
@@ -149,7 +153,7 @@ std::size_t setting_named(const char* name, std::vector<std::string>* errors) {
         write_out(cfg_value_json(index, record));
     } else {
         CfgShownValue v = cfg_setting_value(index, record);
-        write_out((v.path ? cp437_to_host_text(v.text.data(), v.text.size()) : v.text) + "\n");
+        write_out((v.path ? HostLocale::user().from_cp437(v.text.data(), v.text.size()) : v.text) + "\n");
     }
     process_exit(0);
 }

@@ -28,7 +28,7 @@
 
 #include "config/settings/settings.h"
 #include "platform/cp437.h"
-#include "platform/cp437_host.h"
+#include "platform/host_text.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ toml::format_flags value_flags(const CfgShownValue& value) {
     bool controls = false;
     for (char c : value.text) controls = controls || static_cast<uint8_t>(c) < 0x20 || c == 0x7F;
     if (value.path && !controls) flags |= toml::format_flags::allow_literal_strings;
-    if (host_locale_is_utf8()) flags |= toml::format_flags::allow_unicode_strings;
+    if (HostLocale::user().utf8()) flags |= toml::format_flags::allow_unicode_strings;
     return flags;
 }
 

@@ -6,7 +6,7 @@
 #include "config/config.h"
 #include "config/settings/settings.h"
 #include "platform/cp437.h"
-#include "platform/cp437_host.h"
+#include "platform/host_text.h"
 
 const CfgAttributeSet cfg_attribute_sets[2] = {
     {"colour", static_cast<uint8_t>(offsetof(ConfigRecord, colour_attributes)), "on a colour display"},
@@ -299,8 +299,8 @@ void cfg_patch_apply(const CfgPatch& patch, ConfigRecord* record) {
 }
 
 uint16_t cfg_patch_save(const CfgPatch& patch) {
-    uint16_t result = cfg_read_record(&cfg_record);
+    uint16_t result = cfg_load_record();
     if (result != CFG_OK) return result;
     cfg_patch_apply(patch, &cfg_record);
-    return cfg_write_record(&cfg_record);
+    return cfg_save_record();
 }

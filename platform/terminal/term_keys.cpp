@@ -2,6 +2,7 @@
 #include "platform/terminal/term_keys.h"
 
 #include "platform/cp437.h"
+#include "platform/host_text.h"
 #include "platform/keys.h"
 
 namespace {
@@ -245,9 +246,9 @@ bool starts_string(uint8_t second) {
 // be 0: bytes that are no key), or INCOMPLETE.  settle: no more bytes will
 // come for this sequence, so take the shorter reading.  *string: the bytes
 // used open a control string, to be passed over up to its end.
-// legacy: the code page 437 byte of each typed byte 80h-FFh of a locale
-// outside UTF-8, or nullptr for UTF-8.
-int parse_key(const uint8_t* p, std::size_t n, bool settle, const uint8_t* legacy, uint16_t* key,
+// legacy: the locale outside UTF-8 whose characters typed bytes 80h-FFh
+// begin, or nullptr for UTF-8.
+int parse_key(const uint8_t* p, std::size_t n, bool settle, const HostLocale* legacy, uint16_t* key,
               bool* string) {
     *key = 0;
     *string = false;
@@ -303,8 +304,18 @@ int parse_key(const uint8_t* p, std::size_t n, bool settle, const uint8_t* legac
         return 1;
     }
     if (legacy != nullptr) {
-        *key = legacy[b - 0x80];  // typed characters carry scan 0
-        return 1;
+        HostChar c = legacy->to_cp437(p, n);
+        if (c.length == 0) {  // a lead byte: its trail may come in the next read
+            if (!settle) return INCOMPLETE;
+            return static_cast<int>(n);  // left alone by the Esc wait: no key
+        }
+        // A character beyond ASCII carries scan 0, as the PC types it; one
+        // the locale writes in several bytes but ASCII has is that key.
+        // Bytes that are no character give none, and the byte after a lead
+        // byte that it cannot follow starts afresh (length 1).
+        if (c.cp437 >= 0x80) *key = static_cast<uint16_t>(c.cp437);
+        else if (c.cp437 >= 0) *key = key_of_byte(static_cast<uint8_t>(c.cp437));
+        return static_cast<int>(c.length);
     }
     char32_t c = 0;
     std::size_t used = utf8_decode(p, n, &c);

@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/host_text.h"
+
 inline constexpr int64_t KEY_ESC_TIMEOUT_MS = 35;
 
 // Modifier bits as xterm encodes them (parameter - 1).
@@ -48,10 +50,12 @@ public:
     // it stands; false when none is queued.
     bool take_out(uint16_t key);
     bool empty() const { return count_ == 0; }
-    // Typed bytes 80h-FFh are characters of a locale outside UTF-8: table
-    // holds the code page 437 byte of each (0 for none).  nullptr, the
-    // start: they are UTF-8.  The table must outlive the decoder's use.
-    void set_legacy_input(const uint8_t* table) { legacy_ = table; }
+    // Typed bytes 80h-FFh begin characters of this locale, outside UTF-8
+    // (one byte or several, split across reads or not): each character is
+    // one key, its code page 437 byte, or none when code page 437 lacks it.
+    // nullptr, the start: they are UTF-8.  The locale must outlive the
+    // decoder's use.
+    void set_legacy_input(const HostLocale* locale) { legacy_ = locale; }
     // How many bytes may be fed now without a key being lost: each byte,
     // pending ones included, makes at most one key.
     std::size_t room() const {
@@ -75,5 +79,5 @@ private:
     uint16_t queue_[QUEUE_MAX] = {};
     std::size_t head_ = 0;
     std::size_t count_ = 0;
-    const uint8_t* legacy_ = nullptr;
+    const HostLocale* legacy_ = nullptr;
 };

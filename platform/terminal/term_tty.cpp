@@ -91,20 +91,6 @@ std::size_t restore_length = 0;
 char leave_bytes[192];
 std::size_t leave_length = 0;
 
-// Every signal whose default action ends the process, beside the real-time
-// ones (added at run time).  Each gives the terminal back first.
-const int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
-    SIGIO,   SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
 // Writes everything, waiting while a terminal left non-blocking by another
 // program cannot take more; false when the terminal refuses it.
 bool write_all(int fd, const char* bytes, std::size_t length) {
@@ -263,6 +249,7 @@ public:
         host_process().write_stderr(text, length);
     }
     [[noreturn]] void exit(int code) override;
+    void hold_ending_signals() override { host_process().hold_ending_signals(); }
 };
 
 TerminalProcess terminal_process;
@@ -511,7 +498,7 @@ private:
         int colours = 0;
         caps_ = term_caps_query(TERMINAL_OUT, &colours);
         caps_.charset = term_charset_for_locale(caps_.lines);
-        if (caps_.charset != nullptr) keys_.set_legacy_input(caps_.charset->input);
+        if (!HostLocale::user().utf8()) keys_.set_legacy_input(&HostLocale::user());
         PaletteFacts facts;
         facts.no_color = std::getenv("NO_COLOR");
         facts.qvconfig_palette = std::getenv("QVCONFIG_PALETTE");
@@ -597,8 +584,8 @@ private:
         sigprocmask(SIG_BLOCK, &wakers, &wait_mask_);
         sigdelset(&wait_mask_, SIGWINCH);
         sigdelset(&wait_mask_, SIGCONT);
-        for (int s : ending_signals) install_handler(s, on_ending_signal);
-        for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_handler(s, on_ending_signal);
+        // Each gives the terminal back first.
+        for (int s : process_ending_signals()) install_handler(s, on_ending_signal);
         install_handler(SIGTSTP, on_stop);
         install_handler(SIGCONT, on_continue);
         install_handler(SIGWINCH, on_resize);

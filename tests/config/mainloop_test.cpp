@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingStep{"read at start", FileStep::read, false, 2, READ_ERROR},
                       FailingStep{"short read at start", FileStep::short_read, false, 2, READ_ERROR},
                       FailingStep{"close after a good read", FileStep::close, false, RAN_OUT_OF_KEYS, nullptr},
+                      FailingStep{"lock at start", FileStep::lock, false, 2, READ_ERROR},
                       FailingStep{"open at save", FileStep::open_write, true, 1, OPEN_ERROR},
+                      FailingStep{"lock at save", FileStep::lock_write, true, 2, WRITE_ERROR},
                       FailingStep{"seek at save", FileStep::seek_write, true, 2, WRITE_ERROR},
                       FailingStep{"write at save", FileStep::write, true, 2, WRITE_ERROR},
                       FailingStep{"short write at save", FileStep::short_write, true, 2, WRITE_ERROR},
@@ -184,7 +186,8 @@ TEST_F(MainLoop, SaveAsksEvenWhenNothingChanged) {
     EXPECT_EQ(row(20).substr(27, 27), "Save configuration changes?");
 }
 
-// Catches the SAVE box opening on No, or a save that does not end cleanly.
+// Catches the SAVE box opening on No, or a save that does not end cleanly
+// (a signal could still end it after the write, instead of its code).
 TEST_F(MainLoop, SaveOpensOnYesAndEnds) {
     Bytes before = file();
     type({SAVE, KEY_ENTER});
@@ -192,6 +195,58 @@ TEST_F(MainLoop, SaveOpensOnYesAndEnds) {
     EXPECT_EQ(file(), before);
     EXPECT_TRUE(screen_is_blank(screen(), 0x0E));
     EXPECT_TRUE(cursor_shown_at_row24_column1(machine));
+    EXPECT_TRUE(proc.ending_signals_held);
+}
+
+// Passes every call to the host's; the first open for writing first puts
+// another run's save in the file, as if it came between this run's start
+// and its save.
+class AnotherSaveFirst final : public FileService {
+public:
+    AnotherSaveFirst(std::filesystem::path target, const ConfigRecord& saved) : target_(target), saved_(saved) {}
+    int open_existing(const char* name, FileAccess access) override {
+        if (access == FileAccess::read_write && !done_) {
+            done_ = true;
+            write_file(target_, target_image(saved_));
+        }
+        return host_files().open_existing(name, access);
+    }
+    bool lock(int handle, FileLock kind) override { return host_files().lock(handle, kind); }
+    long size(int handle) override { return host_files().size(handle); }
+    bool seek(int handle, uint32_t offset) override { return host_files().seek(handle, offset); }
+    long read(int handle, void* buffer, std::size_t length) override { return host_files().read(handle, buffer, length); }
+    long write(int handle, const void* buffer, std::size_t length) override {
+        return host_files().write(handle, buffer, length);
+    }
+    bool sync(int handle) override { return host_files().sync(handle); }
+    bool close(int handle) override { return host_files().close(handle); }
+
+private:
+    std::filesystem::path target_;
+    ConfigRecord saved_;
+    bool done_ = false;
+};
+
+// Catches Restore's save writing the whole record over another run's save:
+// the defaults go only where they differ from the record this run read, and
+// the other run's changes to the rest stay.
+TEST_F(MainLoop, RestoreThenSaveKeepsAnotherRunsChanges) {
+    ConfigRecord kept = cfg_default_record;
+    std::strcpy(kept.support_path, "E:\\KEEP");
+    kept.sort_order = 0x00;
+    with_record(kept);
+    ConfigRecord other = kept;
+    other.audible_error = 0x00;
+    other.form_length = 66;
+    other.sort_order = 0xFF;
+    AnotherSaveFirst another(target, other);
+    files_install(&another);
+    type({RESTORE, SAVE, YES});
+    EXPECT_EQ(run(), 0);
+    ConfigRecord expected = cfg_default_record;
+    expected.audible_error = 0x00;
+    expected.form_length = 66;
+    EXPECT_EQ(file(), target_image(expected));
 }
 
 // Catches Esc or No in the SAVE box ending the program.

@@ -2,6 +2,7 @@
 
 #include "tools/target_image.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +159,14 @@ void Program::expect_given_back(int cursor_row) {
 
 void Program::expect_modes_back() {
     EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes())) << "tty modes not given back";
+}
+
+void Program::expect_ended_by(int signal_number) {
+    ::kill(session_.pid(), signal_number);
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << std::hex << status;
+    expect_modes_back();
 }
 
 void Program::expect_rows_blank(int first, int last) {

@@ -110,6 +110,8 @@ protected:
     void expect_given_back(int cursor_row = 1);
     // The terminal's own tty modes, as before the program started.
     void expect_modes_back();
+    // Sends the program the signal; it must end by it, with the modes back.
+    void expect_ended_by(int signal_number);
     void expect_rows_blank(int first, int last);
     // A save or quit: exit code 0, the user's screen back as it was, and
     // QVANE.COM holding exactly these bytes.

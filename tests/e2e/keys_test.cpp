@@ -2,6 +2,7 @@
 // pseudo-terminal: both cursor-key modes, the Home/End and function-key
 // families, Tab and Shift-Tab, and a lone Esc with nothing after it.
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/test_locale.h"
 
 using namespace e2e;
 
@@ -123,4 +124,36 @@ TEST_F(Keys, LoneEscIsAnsweredWithoutAnotherKey) {
     expect_text("Quit Without Saving Changes");
     press(ESC);  // the main menu, nothing changed
     expect_clean_end(original);
+}
+
+// Catches the second byte of a double-byte character typed as a key of its
+// own (Big5 主, A5 44, would open the colour screen as D, and append D to
+// the path), or a character code page 437 has not stored as its byte.
+TEST_F(Keys, DoubleByteCharactersAreOneKey) {
+    const qvtest::TestLocale& big5 = qvtest::big5_locale();
+    if (!big5.missing.empty()) GTEST_SKIP() << big5.missing;
+    Bytes expected = write_default_target();
+    VtOptions o = options();
+    o.environment["LC_ALL"] = big5.name;
+    if (!big5.locpath.empty()) o.environment["LOCPATH"] = big5.locpath;
+    start_at_main_menu(o);
+
+    press("\xA5\x44");  // 主: nothing in the main menu
+    ASSERT_TRUE(session_.wait_idle());
+    EXPECT_EQ(highlighted_main_item(), 2);
+    EXPECT_TRUE(session_.screen_contains("Quit Without Saving Changes"));
+
+    press(ENTER);  // Modify Quorvane Configuration Items
+    expect_text("Return to Main Menu");
+    press(ENTER);  // the path
+    expect_text("Enter new Quorvane directory path");
+    press("\xA5\x44" "\xA2\x58" + ENTER);  // 主, refused whole, then °
+    press(ESC);
+    expect_text("Save Configuration and Exit");
+    press(repeat(DOWN, 3) + ENTER);
+    expect_text("Save configuration changes?");
+    press(ENTER);
+    expected[RECORD_AT + REC_PATH + 8] = 0xF8;  // after "C:\QVANE": ° in code page 437
+    expected[RECORD_AT + REC_PATH + 9] = 0x00;  // and the text's end
+    expect_clean_end(expected);
 }
