@@ -543,7 +543,7 @@ TEST(KeyDecoder, EscTimeoutBothSides) {
 
 // Catches keys dropped when more are typed ahead than the queue holds: the
 // terminal layer feeds no more than room() and leaves the rest unread.  The
-// second burst ends strings with an Esc that is no ST, which hands the Esc
+// second burst ends a string with an Esc that is no ST, which hands the Esc
 // back as a key of its own.
 TEST(KeyDecoder, RoomKeepsEveryKeyOfALongBurst) {
     struct Burst {
@@ -552,11 +552,12 @@ TEST(KeyDecoder, RoomKeepsEveryKeyOfALongBurst) {
     };
     std::vector<uint16_t> downs_then_e(100, KEY_DOWN);
     downs_then_e.insert(downs_then_e.end(), 100, key_named("Char 82h"));
-    std::vector<uint16_t> escapes;
-    for (int i = 0; i < 60; ++i) escapes.insert(escapes.end(), {KEY_ESC, key_named("q")});
+    std::vector<uint16_t> letters_then_escape(125, key_named("a"));
+    letters_then_escape.insert(letters_then_escape.end(), {KEY_ESC, key_named("q"), key_named("b"), key_named("c")});
     const Burst bursts[] = {
         {repeat("\x1b[B", 100) + repeat("\xc3\xa9", 100), downs_then_e},
-        {repeat("\x1b]0;x\x1bq", 60), escapes},
+        // The string's Esc waits for its next byte with the queue all but full.
+        {repeat("a", 125) + "\x1b]0;x\x1bqbc", letters_then_escape},
     };
     for (const Burst& burst : bursts) {
         KeyDecoder decoder;
