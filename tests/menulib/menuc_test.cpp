@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,8 +25,8 @@ namespace {
 struct Outcome {
     int status;
     std::string errors;
-    std::vector<uint8_t> bytes;  // --bin: the library
-    std::string source, header;  // otherwise: the C++ source and the size header
+    std::vector<uint8_t> bytes;         // --bin: the library
+    std::string source, header, items;  // otherwise: the C++ source, the size and the items header
     bool wrote;                  // any output file exists
     std::string path;            // of the description, as the compiler names it
 };
@@ -44,16 +46,22 @@ Outcome compile(const std::string& description, Form form = Form::Binary) {
                ("menuc_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(dir);
     auto in = dir / "menus", bin = dir / "menus.bin", cpp = dir / "menus.cpp", h = dir / "menus_size.h",
-         err = dir / "errors";
+         items = dir / "menus_items.h", err = dir / "errors";
     std::ofstream(in, std::ios::binary) << description;
-    const std::string outputs = form == Form::Binary
-                                    ? "\"" + bin.string() + "\""
-                                    : "\"" + cpp.string() + "\" \"" + h.string() + "\"";
+    const std::string outputs =
+        form == Form::Binary ? "\"" + bin.string() + "\""
+                             : "\"" + cpp.string() + "\" \"" + h.string() + "\" \"" + items.string() + "\"";
     std::string cmd = std::string("\"") + MENUC_PATH + "\" " + (form == Form::Binary ? "--bin " : "") +
                       "\"" + in.string() + "\" " + outputs + " 2>\"" + err.string() + "\"";
     int raw = std::system(cmd.c_str());
-    Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err), {}, slurp(cpp), slurp(h),
-              std::filesystem::exists(bin) || std::filesystem::exists(cpp) || std::filesystem::exists(h),
+    Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+              slurp(err),
+              {},
+              slurp(cpp),
+              slurp(h),
+              slurp(items),
+              std::filesystem::exists(bin) || std::filesystem::exists(cpp) || std::filesystem::exists(h) ||
+                  std::filesystem::exists(items),
               in.string()};
     const std::string b = slurp(bin);
     r.bytes.assign(b.begin(), b.end());
@@ -225,6 +233,36 @@ TEST(Menuc, RefusesBadDescriptionsWithFileAndLine) {
          4, "does not fit on the 80 x 25 screen"},
         {"first_menu out of range", tiny([](Tiny& t) { t.library = "first_menu 2"; }), 1, "first_menu 2"},
         {"item outside a menu", "library first_menu 1\n  source \"x\"\nitem 1 flags 0\n", 3, "item outside a menu"},
+        // Names are half of a C++ constant and must name one item each.
+        {"a name in lower case",
+         tiny([](Tiny& t) { t.items = "item 1 name one flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n"; }), 8,
+         "expected a name after name"},
+        {"a name given twice to an item",
+         tiny([](Tiny& t) { t.items = "item 1 name ONE name TWO flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n"; }),
+         8, "name given twice"},
+        {"one name for two items",
+         tiny([](Tiny& t) {
+             t.items = "item 1 name ONE flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n"
+                       "item 2 name ONE flags 0x01 col 2 row 2 width 5 value 2\n  text \"y\"\n";
+         }),
+         10, "name ONE given to two items of menu BOX"},
+        {"current names no item", tiny([](Tiny& t) { t.extra = "current NONE"; }), 7, "current NONE names no item of menu BOX"},
+        {"current as a number and a name", tiny([](Tiny& t) { t.extra = "current 1 current ONE"; }), 7, "current given twice"},
+        {"current by name for every menu", tiny([](Tiny& t) { t.every += " current ONE"; }), 3,
+         "current names an item only in a menu block"},
+        {"named items in a menu whose name is no identifier",
+         tiny([](Tiny& t) {
+             t.name = "A-B";
+             t.items = "item 1 name ONE flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n";
+         }),
+         4, "must be letters, digits and _"},
+        {"one constant from two menus",
+         tiny([](Tiny& t) {
+             t.name = "A_B";
+             t.items = "item 1 name C flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\nmenu A\n  " + t.head +
+                       "\n  title \"\"\n  current 1\nitem 1 name B_C flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n";
+         }),
+         10, "menu A gives a second A_B_C"},
         {"no library", "menu A\n", 1, "no library block"},
     };
     for (const Case& c : cases) {
@@ -331,6 +369,128 @@ TEST(Menuc, SourceFormWritesTheLibraryAndItsSizeOrNothing) {
     Outcome refused = compile(t.text(), Form::Cpp);
     EXPECT_EQ(refused.status, 1);
     EXPECT_FALSE(refused.wrote);
+}
+
+// Catches a name that moves a byte of the library, a named item missing from the items
+// header, or a current given by name that opens the menu elsewhere than by number.
+TEST(Menuc, NamesGoToTheItemsHeaderAndLeaveTheBytesAlone) {
+    Tiny numbered;
+    numbered.extra = "current 2";
+    numbered.items = "item 1 flags 0x01 col 2 row 1 width 5 value 1\n  text \"One\"\n"
+                     "item 2 flags 0x01 col 2 row 2 width 5 value 2\n  text \"Two\"\n";
+    Tiny named = numbered;
+    named.extra = "current TWO";
+    named.items = "item 1 name ONE flags 0x01 col 2 row 1 width 5 value 1\n  text \"One\"\n"
+                  "item 2 name TWO flags 0x01 col 2 row 2 width 5 value 2\n  text \"Two\"\n";
+    Outcome a = compile(numbered.text()), b = compile(named.text());
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    EXPECT_EQ(a.bytes, b.bytes);
+
+    Outcome header = compile(named.text(), Form::Cpp);
+    ASSERT_EQ(header.status, 0) << header.errors;
+    EXPECT_NE(header.items.find("inline constexpr uint8_t BOX_ONE = 1;\ninline constexpr uint8_t BOX_TWO = 2;\n"),
+              std::string::npos)
+        << header.items;
+    EXPECT_EQ(compile(numbered.text(), Form::Cpp).items.find("constexpr"), std::string::npos);
+}
+
+// The constants of an items header, by name.
+std::map<std::string, int> constants_of(const std::string& header) {
+    std::map<std::string, int> out;
+    const std::regex constant("inline constexpr uint8_t (\\w+) = (\\d+);");
+    for (std::sregex_iterator it(header.begin(), header.end(), constant), end; it != end; ++it)
+        out[(*it)[1]] = std::stoi((*it)[2]);
+    return out;
+}
+
+// The menu a constant belongs to: the longest menu name it begins with, then "_".
+Menu* menu_of(std::vector<uint8_t>& bytes, const std::string& constant) {
+    auto* library = reinterpret_cast<MenuLibrary*>(bytes.data());
+    Menu* found = nullptr;
+    for (uint16_t k = 1; k <= library->menu_count; ++k) {
+        Menu* m = menu_by_number(library, k);
+        const std::string prefix = std::string(m->name) + "_";
+        if (constant.rfind(prefix, 0) == 0 && (!found || std::strlen(found->name) < std::strlen(m->name))) found = m;
+    }
+    return found;
+}
+
+// `text` with `from` replaced by `to` once, inside the block that begins at `within`.
+std::string replaced(std::string text, const std::string& within, const std::string& from, const std::string& to) {
+    const std::size_t block = text.find(within);
+    const std::size_t at = block == std::string::npos ? block : text.find(from, block);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << from << " after " << within;
+        return text;
+    }
+    return text.replace(at, from.size(), to);
+}
+
+// Catches the program's names following item numbers instead of texts: with two main menu
+// items renumbered, and the Yes and No of SAVE renumbered and their blocks reordered, every
+// name still gives the item with the text it gave before, and SAVE still opens on Yes.
+TEST(Menuc, RenumberedItemsKeepTheirNames) {
+    const std::string before_text = slurp(CFGMENUS_PATH);
+    std::string after_text = replaced(before_text, "menu MAIN", "item 4   name RESTORE", "item 5   name RESTORE");
+    after_text = replaced(after_text, "menu MAIN", "item 5   name SAVE", "item 4   name SAVE");
+    after_text = replaced(after_text, "menu SAVE", "item 2   name YES", "item 3   name YES");
+    // SAVE's No block, renumbered 2, moves behind the Yes block.
+    const std::size_t save = after_text.find("menu SAVE");
+    const std::size_t no_at = after_text.find("  item 3   name NO", save);
+    const std::size_t no_end = after_text.find("  item 1", no_at);
+    ASSERT_TRUE(save != std::string::npos && no_at != std::string::npos && no_end != std::string::npos);
+    const std::string no_block = replaced(after_text.substr(no_at, no_end - no_at), "", "item 3", "item 2");
+    after_text.erase(no_at, no_end - no_at);
+    after_text.insert(after_text.find("menu QUIT"), no_block);
+    ASSERT_NE(after_text.find("current YES", save), std::string::npos);
+
+    Outcome before = compile(before_text, Form::Cpp), after = compile(after_text, Form::Cpp);
+    Outcome before_bin = compile(before_text), after_bin = compile(after_text);
+    ASSERT_EQ(after.status, 0) << after.errors;
+    ASSERT_EQ(after_bin.status, 0) << after_bin.errors;
+    const auto names_before = constants_of(before.items), names_after = constants_of(after.items);
+    ASSERT_FALSE(names_before.empty());
+    for (const char* moved : {"MAIN_SAVE", "MAIN_RESTORE", "SAVE_YES", "SAVE_NO"})
+        EXPECT_NE(names_before.at(moved), names_after.at(moved)) << moved << " was not renumbered";
+    EXPECT_EQ(names_after.size(), names_before.size());
+    for (const auto& [constant, number] : names_before) {
+        SCOPED_TRACE(constant);
+        ASSERT_TRUE(names_after.count(constant));
+        Menu* was = menu_of(before_bin.bytes, constant);
+        Menu* is = menu_of(after_bin.bytes, constant);
+        ASSERT_TRUE(was && is);
+        EXPECT_STREQ(menu_item_text(is, static_cast<uint8_t>(names_after.at(constant))),
+                     menu_item_text(was, static_cast<uint8_t>(number)));
+    }
+    Menu* save_box = menu_of(after_bin.bytes, "SAVE_YES");
+    ASSERT_NE(save_box, nullptr);
+    EXPECT_EQ(save_box->current, names_after.at("SAVE_YES"));
+    EXPECT_STREQ(menu_item_text(save_box, save_box->current), " Yes");
+}
+
+// Catches a stale listing passing the check, or a failure that does not say which file is
+// stale and how to make it again.
+TEST(Menuc, ListingCheckNamesAStaleListing) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("menuc_listing_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto listing = dir / "menus.listing", err = dir / "errors";
+    const std::string menuc = std::string("\"") + MENUC_PATH + "\" ";
+    const std::string source = std::string(" \"") + CFGMENUS_PATH + "\" \"" + listing.string() + "\" 2>\"" +
+                               err.string() + "\"";
+    auto run = [&](const char* mode) {
+        const int raw = std::system((menuc + mode + source).c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    ASSERT_EQ(run("--listing"), 0) << slurp(err);
+    EXPECT_NE(slurp(listing).find("menu 1  name \"MAIN\""), std::string::npos);
+    EXPECT_EQ(run("--check --listing"), 0) << slurp(err);
+    std::ofstream(listing, std::ios::app) << "\n";
+    EXPECT_EQ(run("--check --listing"), 1);
+    const std::string errors = slurp(err);
+    EXPECT_NE(errors.find(listing.string() + " is stale"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("run tools/regen"), std::string::npos) << errors;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
