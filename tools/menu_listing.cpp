@@ -193,8 +193,7 @@ std::string menu_listing(const uint8_t* bytes, std::size_t size) {
         const std::size_t length = head_fits ? word_at(m + offsetof(Menu, length)) : 0;
         const std::size_t table = head_fits ? sizeof(Menu) + sizeof(MenuItem) * m[offsetof(Menu, item_count)] : 0;
         if (!head_fits || length < table || length > size - pos) break;
-        out += "\nmenu " + std::to_string(k) + "  name " + quoted_field(m, sizeof(Menu::name)) + "  at " +
-               std::to_string(pos) + "\n";
+        out += "\nmenu " + std::to_string(k) + "  name " + quoted_field(m, sizeof(Menu::name)) + "\n";
         for (const FieldLine& line : head_lines) {
             list_fields(out, m, line);
             out += "\n";

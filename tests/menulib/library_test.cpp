@@ -5,6 +5,7 @@
 // whatever the description says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -53,11 +54,17 @@ TEST(MenuLibrary, ShippedBytesAreTheReviewedListing) {
     committed << in.rdbuf();
     const std::string shipped = menu_listing(bytes(), CFG_MENU_LIBRARY_SIZE);
     if (shipped == committed.str()) return;
+    // The lines that differ, up to a few: the size and digest line first, then what moved.
     const auto want = lines_of(committed.str()), got = lines_of(shipped);
-    std::size_t n = 0;
-    while (n < want.size() && n < got.size() && want[n] == got[n]) ++n;
-    ADD_FAILURE() << "the library differs from " << LISTING_PATH << " at its line " << n + 1 << "\n  listed:  "
-                  << (n < want.size() ? want[n] : "(nothing)") << "\n  shipped: " << (n < got.size() ? got[n] : "(nothing)")
+    std::ostringstream differences;
+    int shown = 0;
+    for (std::size_t n = 0; n < std::max(want.size(), got.size()) && shown < 4; ++n) {
+        const std::string listed = n < want.size() ? want[n] : "(nothing)", built = n < got.size() ? got[n] : "(nothing)";
+        if (listed == built) continue;
+        differences << "\nline " << n + 1 << "\n  listed:  " << listed << "\n  shipped: " << built;
+        ++shown;
+    }
+    ADD_FAILURE() << "the library differs from " << LISTING_PATH << differences.str()
                   << "\nRun tools/regen and review the diff.";
 }
 
