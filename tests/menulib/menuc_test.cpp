@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "config/menudata.h"
+#include "qv_menudata_items.h"
 
 namespace {
 
@@ -297,17 +298,53 @@ MenuItem item_at(const std::vector<uint8_t>& b, std::size_t menu_at, std::size_t
     return it;
 }
 
+// Where the block of an item begins and ends in a description: from its "item" line to the
+// next item, comment or menu, found by the menu's and the item's names alone.
+struct Span {
+    std::size_t begin = std::string::npos, end = std::string::npos;
+};
+Span item_block(const std::string& d, const std::string& menu, const std::string& name) {
+    std::smatch m;
+    const std::regex menu_line("(^|\\n)menu +" + menu + " *\\n");
+    if (!std::regex_search(d, m, menu_line)) return {};
+    const std::size_t menu_at = static_cast<std::size_t>(m.position(0) + m.length(0));
+    const std::size_t menu_end = std::min(d.find("\nmenu ", menu_at), d.size());
+    const std::string body = d.substr(menu_at, menu_end - menu_at);
+    if (!std::regex_search(body, m, std::regex("(^|\\n)( *item +[0-9]+ +name +" + name + "\\b)"))) return {};
+    Span span;
+    span.begin = menu_at + static_cast<std::size_t>(m.position(2));
+    std::smatch next;
+    const std::string rest = d.substr(span.begin + 1, menu_end - span.begin - 1);
+    span.end = std::regex_search(rest, next, std::regex("\\n *(item|#|menu) "))
+                   ? span.begin + 1 + static_cast<std::size_t>(next.position(0)) + 1
+                   : menu_end;
+    return span;
+}
+
+// The description with item `name` of `menu` renumbered.
+std::string renumbered(std::string d, const std::string& menu, const std::string& name, int number) {
+    const Span b = item_block(d, menu, name);
+    if (b.begin == std::string::npos) {
+        ADD_FAILURE() << "no item " << name << " in menu " << menu;
+        return d;
+    }
+    const std::string block = d.substr(b.begin, b.end - b.begin);
+    return d.replace(b.begin, b.end - b.begin,
+                     std::regex_replace(block, std::regex("item +[0-9]+"), "item " + std::to_string(number),
+                                        std::regex_constants::format_first_only));
+}
+
 // Catches a derived number still kept by hand somewhere: one character more in a main menu
 // text must move exactly the texts after it, grow that record and the library by one byte,
 // and leave every other byte as it was.
 TEST(Menuc, ALongerTextShiftsWhatFollowsItAndGrowsTheLibrary) {
     const std::string before_text = slurp(CFGMENUS_PATH);
-    const std::string old_line = "text \"Restore Default Configuration\"";
-    const std::size_t at = before_text.find(old_line);
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(before_text.find(old_line, at + 1), std::string::npos);
+    const Span restore_block = item_block(before_text, "MAIN", "RESTORE");
+    ASSERT_NE(restore_block.begin, std::string::npos);
+    const std::size_t text_line = before_text.find("text \"", restore_block.begin);
+    ASSERT_LT(text_line, restore_block.end);
     std::string after_text = before_text;
-    after_text.insert(at + old_line.size() - 1, "s");
+    after_text.insert(before_text.rfind('"', before_text.find('\n', text_line)), "s");
 
     Outcome before = compile(before_text), after = compile(after_text);
     ASSERT_EQ(before.status, 0) << before.errors;
@@ -321,14 +358,14 @@ TEST(Menuc, ALongerTextShiftsWhatFollowsItAndGrowsTheLibrary) {
     const Menu was = head_at(before.bytes, main_at), is = head_at(after.bytes, main_at);
     ASSERT_STREQ(is.name, "MAIN");
     EXPECT_EQ(+is.length, was.length + 1);
-    const uint16_t restore = item_at(before.bytes, main_at, 4).text_offset;
+    const uint16_t restore = item_at(before.bytes, main_at, MAIN_RESTORE).text_offset;
     for (std::size_t i = 1; i <= is.item_count; ++i) {
         SCOPED_TRACE(i);
         const uint16_t old_offset = item_at(before.bytes, main_at, i).text_offset;
         EXPECT_EQ(+item_at(after.bytes, main_at, i).text_offset, old_offset + (old_offset > restore ? 1 : 0));
     }
     const char* text = reinterpret_cast<const char*>(after.bytes.data() + main_at + restore);
-    EXPECT_STREQ(text, "Restore Default Configurations");
+    EXPECT_EQ(std::string(text), reinterpret_cast<const char*>(before.bytes.data() + main_at + restore) + std::string("s"));
 
     // Nothing else moved: the header but for total_length, MAIN's head but for length, its
     // item table but for the offsets, and every later record, one byte further on.
@@ -416,34 +453,23 @@ Menu* menu_of(std::vector<uint8_t>& bytes, const std::string& constant) {
     return found;
 }
 
-// `text` with `from` replaced by `to` once, inside the block that begins at `within`.
-std::string replaced(std::string text, const std::string& within, const std::string& from, const std::string& to) {
-    const std::size_t block = text.find(within);
-    const std::size_t at = block == std::string::npos ? block : text.find(from, block);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no " << from << " after " << within;
-        return text;
-    }
-    return text.replace(at, from.size(), to);
-}
-
 // Catches the program's names following item numbers instead of texts: with two main menu
 // items renumbered, and the Yes and No of SAVE renumbered and their blocks reordered, every
 // name still gives the item with the text it gave before, and SAVE still opens on Yes.
 TEST(Menuc, RenumberedItemsKeepTheirNames) {
     const std::string before_text = slurp(CFGMENUS_PATH);
-    std::string after_text = replaced(before_text, "menu MAIN", "item 4   name RESTORE", "item 5   name RESTORE");
-    after_text = replaced(after_text, "menu MAIN", "item 5   name SAVE", "item 4   name SAVE");
-    after_text = replaced(after_text, "menu SAVE", "item 2   name YES", "item 3   name YES");
-    // SAVE's No block, renumbered 2, moves behind the Yes block.
-    const std::size_t save = after_text.find("menu SAVE");
-    const std::size_t no_at = after_text.find("  item 3   name NO", save);
-    const std::size_t no_end = after_text.find("  item 1", no_at);
-    ASSERT_TRUE(save != std::string::npos && no_at != std::string::npos && no_end != std::string::npos);
-    const std::string no_block = replaced(after_text.substr(no_at, no_end - no_at), "", "item 3", "item 2");
-    after_text.erase(no_at, no_end - no_at);
-    after_text.insert(after_text.find("menu QUIT"), no_block);
-    ASSERT_NE(after_text.find("current YES", save), std::string::npos);
+    std::string after_text = renumbered(before_text, "MAIN", "RESTORE", MAIN_SAVE);
+    after_text = renumbered(after_text, "MAIN", "SAVE", MAIN_RESTORE);
+    after_text = renumbered(after_text, "SAVE", "YES", SAVE_NO);
+    after_text = renumbered(after_text, "SAVE", "NO", SAVE_YES);
+    // SAVE's No block moves behind its Yes block, and so in the string area.
+    const Span no = item_block(after_text, "SAVE", "NO");
+    ASSERT_NE(no.begin, std::string::npos);
+    const std::string no_block = after_text.substr(no.begin, no.end - no.begin);
+    after_text.erase(no.begin, no.end - no.begin);
+    const Span yes = item_block(after_text, "SAVE", "YES");
+    ASSERT_NE(yes.begin, std::string::npos);
+    after_text.insert(yes.end, no_block);
 
     Outcome before = compile(before_text, Form::Cpp), after = compile(after_text, Form::Cpp);
     Outcome before_bin = compile(before_text), after_bin = compile(after_text);
