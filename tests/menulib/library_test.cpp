@@ -88,8 +88,8 @@ TEST(MenuLibrary, HeaderAgreesWithTheRecords) {
 
     const auto menus = records();
     EXPECT_EQ(menus.size(), +h->menu_count) << "a record runs past the library or is shorter than its item table";
-    EXPECT_GE(h->first_menu, 1);
-    EXPECT_LE(h->first_menu, h->menu_count);
+    EXPECT_GE(+h->first_menu, 1);
+    EXPECT_LE(+h->first_menu, +h->menu_count);
     EXPECT_EQ(+h->total_length, CFG_MENU_LIBRARY_SIZE);
     std::size_t sum = sizeof(MenuLibrary);
     for (Menu* m : menus) {
@@ -144,8 +144,8 @@ TEST(MenuLibrary, EveryRecordKeepsItsInvariants) {
         const char* base = reinterpret_cast<const char*>(m);
         const std::size_t area = sizeof(Menu) + sizeof(MenuItem) * m->item_count;
         for (uint8_t i = 1; i <= m->item_count; ++i) {
-            EXPECT_GE(menu_item(m, i)->text_offset, area) << "item " << int{i};
-            EXPECT_LT(menu_item(m, i)->text_offset, m->length) << "item " << int{i};
+            EXPECT_GE(+menu_item(m, i)->text_offset, area) << "item " << int{i};
+            EXPECT_LT(+menu_item(m, i)->text_offset, +m->length) << "item " << int{i};
         }
         std::size_t pos = area;
         auto next_string = [&](std::string* s) {
