@@ -4,13 +4,28 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "qv_menudata_items.h"
 #include "screen/video.h"
 
 namespace {
 
-constexpr uint8_t ITEM_PATH = 1;
-constexpr uint8_t ITEM_FILE_LIMIT = 2;
-constexpr uint8_t ITEM_FORM_LENGTH = 16;
+// The sixteen configuration items are CONFIG_PATH to CONFIG_FORM_LENGTH, by
+// the names config/cfgmenus gives them, in any order; the editor walks them as
+// items 1 to CFG_ITEM_COUNT and leaves on any item after them.
+constexpr uint8_t CONFIG_ITEMS[] = {
+    CONFIG_PATH, CONFIG_FILE_LIMIT, CONFIG_DISK_LOGGING, CONFIG_DISPLAY_TYPE,
+    CONFIG_FLICKER_FREE, CONFIG_AUDIBLE_ERROR, CONFIG_HIGHLIGHT_BAR, CONFIG_KEEP_FILESPEC,
+    CONFIG_DISPLAY_FORMAT, CONFIG_NAME_SEPARATOR, CONFIG_SMALL_WINDOW_ACCESS, CONFIG_SYSTEM_HIDDEN_ACCESS,
+    CONFIG_SORT_CRITERIA, CONFIG_SORT_ORDER, CONFIG_PRINT_REDIRECTION, CONFIG_FORM_LENGTH,
+};
+constexpr bool are_items_1_to_count(const uint8_t (&items)[CFG_ITEM_COUNT]) {
+    unsigned seen = 0;
+    for (uint8_t item : items)
+        if (item >= 1 && item <= CFG_ITEM_COUNT) seen |= 1u << item;
+    return seen == ((1u << (CFG_ITEM_COUNT + 1)) - 2);
+}
+static_assert(are_items_1_to_count(CONFIG_ITEMS), "config/cfgmenus: the sixteen items of CONFIG must be items 1 to 16");
+static_assert(CONFIG_RETURN > CFG_ITEM_COUNT, "config/cfgmenus: CONFIG's RETURN must come after its sixteen items");
 constexpr uint8_t PATH_LABEL_END = 14;  // "Quorvane Path " fills characters 0 to 13
 constexpr uint8_t ITEM_TEXT_LENGTH = 76;
 constexpr uint16_t FILE_LIMIT_LOWEST = 100;
@@ -34,43 +49,43 @@ constexpr ValueText CRITERIA[] = {{0, "NAME"}, {1, "EXTENSION"}, {2, "DATE"}, {3
 constexpr ValueText ORDER[] = {{0x00, "DESCENDING"}, {0xFF, "ASCENDING"}, {0, nullptr}};
 constexpr ValueText REDIRECTION[] = {{1, "STANDARD OUTPUT"}, {4, "PRINTER"}, {0, nullptr}};
 
-// The texts of items 3 to 15, by item number.
+// The texts of the items that show a stored value by name.
 const ValueText* value_texts(uint8_t item) {
     switch (item) {
-        case 3: return DISK_LOGGING;
-        case 4: return DISPLAY_TYPE;
-        case 5: return NO_YES;
-        case 6: return AUDIBLE;
-        case 7: return HIGHLIGHT;
-        case 8: return NO_YES;
-        case 9: return FORMAT;
-        case 10: return SEPARATOR;
-        case 11: return WINDOW;
-        case 12: return NO_YES;
-        case 13: return CRITERIA;
-        case 14: return ORDER;
-        case 15: return REDIRECTION;
+        case CONFIG_DISK_LOGGING: return DISK_LOGGING;
+        case CONFIG_DISPLAY_TYPE: return DISPLAY_TYPE;
+        case CONFIG_FLICKER_FREE: return NO_YES;
+        case CONFIG_AUDIBLE_ERROR: return AUDIBLE;
+        case CONFIG_HIGHLIGHT_BAR: return HIGHLIGHT;
+        case CONFIG_KEEP_FILESPEC: return NO_YES;
+        case CONFIG_DISPLAY_FORMAT: return FORMAT;
+        case CONFIG_NAME_SEPARATOR: return SEPARATOR;
+        case CONFIG_SMALL_WINDOW_ACCESS: return WINDOW;
+        case CONFIG_SYSTEM_HIDDEN_ACCESS: return NO_YES;
+        case CONFIG_SORT_CRITERIA: return CRITERIA;
+        case CONFIG_SORT_ORDER: return ORDER;
+        case CONFIG_PRINT_REDIRECTION: return REDIRECTION;
         default: return nullptr;
     }
 }
 
-// The stored value of items 3 to 15.
+// The stored value of the items that show it by name.
 uint16_t stored_value(uint8_t item) {
     const ConfigRecord& r = cfg_record;
     switch (item) {
-        case 3: return r.disk_logging;
-        case 4: return r.display_type;
-        case 5: return r.flicker_free;
-        case 6: return r.audible_error;
-        case 7: return r.highlight_bar;
-        case 8: return r.keep_filespec;
-        case 9: return r.display_format;
-        case 10: return r.name_separator;
-        case 11: return r.small_window_access;
-        case 12: return r.system_hidden_access;
-        case 13: return r.sort_criteria;
-        case 14: return r.sort_order;
-        case 15: return r.print_redirection;
+        case CONFIG_DISK_LOGGING: return r.disk_logging;
+        case CONFIG_DISPLAY_TYPE: return r.display_type;
+        case CONFIG_FLICKER_FREE: return r.flicker_free;
+        case CONFIG_AUDIBLE_ERROR: return r.audible_error;
+        case CONFIG_HIGHLIGHT_BAR: return r.highlight_bar;
+        case CONFIG_KEEP_FILESPEC: return r.keep_filespec;
+        case CONFIG_DISPLAY_FORMAT: return r.display_format;
+        case CONFIG_NAME_SEPARATOR: return r.name_separator;
+        case CONFIG_SMALL_WINDOW_ACCESS: return r.small_window_access;
+        case CONFIG_SYSTEM_HIDDEN_ACCESS: return r.system_hidden_access;
+        case CONFIG_SORT_CRITERIA: return r.sort_criteria;
+        case CONFIG_SORT_ORDER: return r.sort_order;
+        case CONFIG_PRINT_REDIRECTION: return r.print_redirection;
         default: return 0;
     }
 }
@@ -78,9 +93,12 @@ uint16_t stored_value(uint8_t item) {
 // 00h becomes FFh, anything else 00h.
 void toggle(uint8_t* byte) { *byte = *byte == 0x00 ? 0xFF : 0x00; }
 
-// Where an entry box takes its value: just after the "->" of its item 2.
+// Where an entry box takes its value: just after the "->" of its item ENTRY,
+// the same item in the three boxes.
+static_assert(FILES_ENTRY == PATH_ENTRY && FORMSIZE_ENTRY == PATH_ENTRY,
+              "config/cfgmenus: PATH, FILES and FORMSIZE must have their ENTRY at the same item");
 void entry_position(Menu* box, uint8_t* row, uint8_t* column) {
-    MenuItem* marker = menu_item(box, 2);
+    MenuItem* marker = menu_item(box, PATH_ENTRY);
     *row = static_cast<uint8_t>(box->top + marker->row);
     *column = static_cast<uint8_t>(box->left + marker->col + 2);
 }
@@ -96,12 +114,12 @@ void change_item(uint8_t item) {
     ConfigRecord& r = cfg_record;
     uint8_t row, column;
     switch (item) {
-        case ITEM_PATH:
+        case CONFIG_PATH:
             menu_show(cfg_menus.path);
             entry_position(cfg_menus.path, &row, &column);
             cfg_edit_line(row, column, r.support_path, CFG_PATH_MAX);
             break;
-        case ITEM_FILE_LIMIT: {
+        case CONFIG_FILE_LIMIT: {
             // The record's 16-bit fields are unaligned; edit a copy.
             uint16_t limit = r.file_limit;
             do {
@@ -110,28 +128,28 @@ void change_item(uint8_t item) {
             r.file_limit = limit;
             break;
         }
-        case ITEM_FORM_LENGTH: {
+        case CONFIG_FORM_LENGTH: {
             uint16_t length = r.form_length;
             prompt_in_box(cfg_menus.formsize, &length);
             r.form_length = length;
             break;
         }
-        case 3: cfg_cycle_value(&r.disk_logging, 0, 1); break;
-        case 4: r.display_type = r.display_type == 0x00 ? 0x20 : 0x00; break;
-        case 5:
+        case CONFIG_DISK_LOGGING: cfg_cycle_value(&r.disk_logging, 0, 1); break;
+        case CONFIG_DISPLAY_TYPE: r.display_type = r.display_type == 0x00 ? 0x20 : 0x00; break;
+        case CONFIG_FLICKER_FREE:
             toggle(&r.flicker_free);
             cfg_set_retrace_wait(r.flicker_free == 0x00);
             break;
-        case 6: toggle(&r.audible_error); break;
-        case 7: toggle(&r.highlight_bar); break;
-        case 8: toggle(&r.keep_filespec); break;
-        case 9: cfg_cycle_value(&r.display_format, 0, 2); break;
-        case 10: r.name_separator = r.name_separator == 0x20 ? 0x2E : 0x20; break;
-        case 11: toggle(&r.small_window_access); break;
-        case 12: toggle(&r.system_hidden_access); break;
-        case 13: cfg_cycle_value(&r.sort_criteria, 0, 4); break;
-        case 14: toggle(&r.sort_order); break;
-        case 15: r.print_redirection = r.print_redirection == 1 ? 4 : 1; break;
+        case CONFIG_AUDIBLE_ERROR: toggle(&r.audible_error); break;
+        case CONFIG_HIGHLIGHT_BAR: toggle(&r.highlight_bar); break;
+        case CONFIG_KEEP_FILESPEC: toggle(&r.keep_filespec); break;
+        case CONFIG_DISPLAY_FORMAT: cfg_cycle_value(&r.display_format, 0, 2); break;
+        case CONFIG_NAME_SEPARATOR: r.name_separator = r.name_separator == 0x20 ? 0x2E : 0x20; break;
+        case CONFIG_SMALL_WINDOW_ACCESS: toggle(&r.small_window_access); break;
+        case CONFIG_SYSTEM_HIDDEN_ACCESS: toggle(&r.system_hidden_access); break;
+        case CONFIG_SORT_CRITERIA: cfg_cycle_value(&r.sort_criteria, 0, 4); break;
+        case CONFIG_SORT_ORDER: toggle(&r.sort_order); break;
+        case CONFIG_PRINT_REDIRECTION: r.print_redirection = r.print_redirection == 1 ? 4 : 1; break;
         default: break;
     }
 }
@@ -154,8 +172,8 @@ void cfg_cycle_value(uint8_t* byte, uint8_t reset, uint8_t highest) {
 
 void cfg_format_item(uint8_t item) {
     Menu* config = cfg_menus.config;
-    if (item == ITEM_PATH) {
-        cfg_set_item_text(config, ITEM_PATH, PATH_LABEL_END, " ");
+    if (item == CONFIG_PATH) {
+        cfg_set_item_text(config, CONFIG_PATH, PATH_LABEL_END, " ");
         // A record from a file may hold a path of all 51 bytes without a
         // terminator; show what is there and nothing beyond it.
         std::size_t n = cfg_path_length(&cfg_record);
@@ -163,11 +181,11 @@ void cfg_format_item(uint8_t item) {
         std::memcpy(path, cfg_record.support_path, n);
         path[n] = 0;
         uint8_t at = n <= 20 ? CFG_VALUE_COLUMN : static_cast<uint8_t>(ITEM_TEXT_LENGTH - n);
-        cfg_set_item_text(config, ITEM_PATH, at, path);
+        cfg_set_item_text(config, CONFIG_PATH, at, path);
         return;
     }
-    if (item == ITEM_FILE_LIMIT || item == ITEM_FORM_LENGTH) {
-        uint16_t value = item == ITEM_FILE_LIMIT ? cfg_record.file_limit : cfg_record.form_length;
+    if (item == CONFIG_FILE_LIMIT || item == CONFIG_FORM_LENGTH) {
+        uint16_t value = item == CONFIG_FILE_LIMIT ? cfg_record.file_limit : cfg_record.form_length;
         cfg_set_item_text(config, item, CFG_VALUE_COLUMN, cfg_number_text(value));
         return;
     }
@@ -202,7 +220,7 @@ void cfg_edit_items() {
         change_item(item);
         cfg_format_item(item);
         // An entry box covered the bottom of the menu; other items change in place.
-        redraw_menu = item == ITEM_PATH || item == ITEM_FILE_LIMIT || item == ITEM_FORM_LENGTH;
+        redraw_menu = item == CONFIG_PATH || item == CONFIG_FILE_LIMIT || item == CONFIG_FORM_LENGTH;
         if (!redraw_menu) cfg_redraw_item(config, item);
     }
 }

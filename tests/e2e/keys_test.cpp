@@ -101,9 +101,9 @@ TEST_F(Keys, FunctionKeysInBothForms) {
     }
 
     press(ENTER);  // keep
-    expect_text("Save Configuration and Exit");
+    expect_text(menu_text("MAIN", MAIN_SAVE));
     press(repeat(DOWN, 2) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     Bytes expected = original;
     const uint8_t colours[] = {0x20, 0x14, 0x81, 0x8E, 0x21, 0x14, 0x81, 0x8E};
@@ -117,13 +117,13 @@ TEST_F(Keys, LoneEscIsAnsweredWithoutAnotherKey) {
     const Bytes original = write_default_target();
     start_at_main_menu();
     press(ENTER);
-    expect_text("Return to Main Menu");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
     press(ESC);  // the items editor
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     press(DOWN + ENTER);
     expect_text("Exit and throw away changes");
     press(ESC);  // the colour screen
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     press(ESC);  // the main menu, nothing changed
     expect_clean_end(original);
 }
