@@ -114,7 +114,7 @@ protected:
         switch (GetParam().way) {
         case Way::save:
             press(repeat(DOWN, 3) + ENTER);
-            expect_text("Save configuration changes?");
+            expect_text(menu_text("SAVE", SAVE_QUESTION));
             press(ENTER);
             EXPECT_EQ(exit_code(), 0);
             return;
@@ -197,7 +197,7 @@ TEST_P(AtHomeEnd, EveryEndLeavesARightScreen) {
         cursor_row = 16;  // below the box
     } else {
         // The page stays, less its key hints: the shell starts on that row.
-        EXPECT_EQ(row_text(17), " \u2502" + pad(std::string(21, ' ') + "Quit Without Saving Changes", 76) + "\u2502 ");
+        EXPECT_EQ(row_text(17), " \u2502" + pad(std::string(21, ' ') + menu_text("MAIN", MAIN_QUIT), 76) + "\u2502 ");
         expect_cleared(25);
         cursor_row = 25;
     }

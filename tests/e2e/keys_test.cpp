@@ -143,17 +143,17 @@ TEST_F(Keys, DoubleByteCharactersAreOneKey) {
     press("\xA5\x44");  // 主: nothing in the main menu
     ASSERT_TRUE(session_.wait_idle());
     EXPECT_EQ(highlighted_main_item(), 2);
-    EXPECT_TRUE(session_.screen_contains("Quit Without Saving Changes"));
+    EXPECT_TRUE(session_.screen_contains(menu_text("MAIN", MAIN_QUIT)));
 
     press(ENTER);  // Modify Quorvane Configuration Items
-    expect_text("Return to Main Menu");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
     press(ENTER);  // the path
-    expect_text("Enter new Quorvane directory path");
+    expect_text(menu_text("PATH", PATH_PROMPT));
     press("\xA5\x44" "\xA2\x58" + ENTER);  // 主, refused whole, then °
     press(ESC);
     expect_text("Save Configuration and Exit");
     press(repeat(DOWN, 3) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     expected[RECORD_AT + REC_PATH + 8] = 0xF8;  // after "C:\QVANE": ° in code page 437
     expected[RECORD_AT + REC_PATH + 9] = 0x00;  // and the text's end
@@ -166,30 +166,35 @@ TEST_F(Keys, DoubleByteCharactersAreOneKey) {
 struct ArrivalCase {
     const char* what;
     std::string reach;  // keys that reach the screen the bytes arrive on
-    const char* there;  // a text of that screen
+    std::string there;  // a text of that screen
     std::string sent;   // arriving at once
     int exit_code;      // the end they cause, or -1: the program goes on...
-    const char* shows;  // ...showing this,
-    const char* hides;  // ...not this,
+    std::string shows;  // ...showing this,
+    std::string hides;  // ...not this,
     int item;           // ...with this main menu item highlighted (0: not looked at)
 };
 
 const std::string REACH_QUIT_BOX = "d\x1bOP\rq";  // a colour changed and kept, then Quit
 
-const ArrivalCase arrivals[] = {
-    {"Esc then Ctrl-C ends at once", "", "Quit Without Saving Changes", "\x1b\x03", 130, "", "", 0},
-    {"Esc then q leaves the items editor, then quits", ENTER, "Return to Main Menu", "\x1bq", 0, "", "", 0},
-    {"Esc then Down leaves the items editor, then moves", ENTER, "Return to Main Menu", "\x1b\x1b[B", -1,
-     "Quit Without Saving Changes", "Return to Main Menu", 3},
-    {"A mode report leaves the Quit box open", REACH_QUIT_BOX, "Quit and throw away changes?", "\x1b[?2026;2$y",
-     -1, "Quit and throw away changes?", "", 0},
-    {"An 8-bit mode report leaves it open too", REACH_QUIT_BOX, "Quit and throw away changes?",
-     "\x9b?2026;2$y", -1, "Quit and throw away changes?", "", 0},
-    // A colour step would be saved.
-    {"Cursor reports step no colour", "d", "Exit and throw away changes", "\x1b[5;1R\x1b[12;1P\rsy", 0, "", "", 0},
-    {"A malformed mouse report opens nothing", "", "Quit Without Saving Changes", "\x1b[<0;30;9$m", -1,
-     "Quit Without Saving Changes", "Return to Main Menu", 2},
-};
+// Built when the tests are listed, not at load: the texts come from the
+// menu library, which is ready only then.
+const std::vector<ArrivalCase>& arrivals() {
+    static const std::vector<ArrivalCase> cases = {
+        {"Esc then Ctrl-C ends at once", "", menu_text("MAIN", MAIN_QUIT), "\x1b\x03", 130, "", "", 0},
+        {"Esc then q leaves the items editor, then quits", ENTER, menu_text("CONFIG", CONFIG_RETURN), "\x1bq", 0, "", "", 0},
+        {"Esc then Down leaves the items editor, then moves", ENTER, menu_text("CONFIG", CONFIG_RETURN), "\x1b\x1b[B", -1,
+         menu_text("MAIN", MAIN_QUIT), menu_text("CONFIG", CONFIG_RETURN), 3},
+        {"A mode report leaves the Quit box open", REACH_QUIT_BOX, menu_text("QUIT", QUIT_QUESTION), "\x1b[?2026;2$y",
+         -1, menu_text("QUIT", QUIT_QUESTION), "", 0},
+        {"An 8-bit mode report leaves it open too", REACH_QUIT_BOX, menu_text("QUIT", QUIT_QUESTION),
+         "\x9b?2026;2$y", -1, menu_text("QUIT", QUIT_QUESTION), "", 0},
+        // A colour step would be saved.
+        {"Cursor reports step no colour", "d", "Exit and throw away changes", "\x1b[5;1R\x1b[12;1P\rsy", 0, "", "", 0},
+        {"A malformed mouse report opens nothing", "", menu_text("MAIN", MAIN_QUIT), "\x1b[<0;30;9$m", -1,
+         menu_text("MAIN", MAIN_QUIT), menu_text("CONFIG", CONFIG_RETURN), 2},
+    };
+    return cases;
+}
 
 void PrintTo(const ArrivalCase& c, std::ostream* out) { *out << c.what; }
 
@@ -207,7 +212,7 @@ TEST_P(KeysArriving, MeanWhatTheyMean) {
     if (c.exit_code < 0) {
         ASSERT_TRUE(session_.wait_idle());
         EXPECT_TRUE(session_.screen_contains(c.shows)) << c.shows;
-        if (c.hides[0] != 0) {
+        if (!c.hides.empty()) {
             EXPECT_FALSE(session_.screen_contains(c.hides)) << c.hides;
         }
         if (c.item != 0) {
@@ -221,7 +226,7 @@ TEST_P(KeysArriving, MeanWhatTheyMean) {
     EXPECT_EQ(read_target(), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneRead, KeysArriving, ::testing::ValuesIn(arrivals), NameByWhat());
+INSTANTIATE_TEST_SUITE_P(OneRead, KeysArriving, ::testing::ValuesIn(arrivals()), NameByWhat());
 
 // Catches a trace that leaves out the bytes read, the key they became or
 // what was thrown away.

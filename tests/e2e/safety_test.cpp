@@ -227,7 +227,7 @@ TEST_F(Safety, StopInTheMiddleOfAFrameDropsItsRest) {
     expect_row(18, pad("F1-F2    Upper case text for the MAIN SCREEN", 80));
     expect_row(24, pad("ESC      Exit and throw away changes", 80));
     press(ESC);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     press(ESC);  // nothing changed: quits at once
     EXPECT_EQ(exit_code(), 0);
     expect_terminal_whole_again();

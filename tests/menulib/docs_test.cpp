@@ -124,9 +124,26 @@ std::vector<Quote> readme_quotes(const std::string& text) {
     return quotes;
 }
 
-// The manual page's double-quoted texts, roff escapes read, outside comments and the title line.
+// The manual page's section headings (.SH and .SS), which its text refers
+// to in quotes ("see EXIT STATUS").
+std::set<std::string> manual_headings(const std::string& text) {
+    std::set<std::string> headings;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind(".SH ", 0) != 0 && l.rfind(".SS ", 0) != 0) continue;
+        std::string heading;
+        for (char c : l.substr(4))
+            if (c != '"') heading += c;
+        headings.insert(heading);
+    }
+    return headings;
+}
+
+// The manual page's double-quoted texts, roff escapes read, outside comments
+// and the title line, less those that name one of its own sections.
 std::vector<Quote> manual_quotes(const std::string& text) {
     std::vector<Quote> quotes;
+    const std::set<std::string> headings = manual_headings(text);
     std::istringstream in(text);
     int line = 0;
     for (std::string l; std::getline(in, l);) {
@@ -146,7 +163,7 @@ std::vector<Quote> manual_quotes(const std::string& text) {
                     q += l[k];
                 }
             }
-            if (quoted_screen_text(q)) quotes.push_back({line, q});
+            if (quoted_screen_text(q) && !headings.count(q)) quotes.push_back({line, q});
             i = end;
         }
     }
