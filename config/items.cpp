@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "qv_menudata_items.h"
 #include "screen/video.h"
 
 namespace {
@@ -37,29 +38,29 @@ constexpr CfgValueText REDIRECTION[] = {{1, "STANDARD OUTPUT"}, {4, "PRINTER"}};
 #define CYCLE(texts, highest) CfgItemKind::CHOICE, texts, CfgStep::CYCLE, 0, highest, nullptr, 0
 
 constexpr CfgItem ITEMS[] = {
-    {FIELD(support_path), "Quorvane Path", CfgItemKind::PATH, {}, CfgStep::ENTRY, 0, CFG_PATH_MAX,
+    {FIELD(support_path), CONFIG_PATH, "Quorvane Path", CfgItemKind::PATH, {}, CfgStep::ENTRY, 0, CFG_PATH_MAX,
      &CfgMenus::path, 0, 0, "the folder where the file manager finds its support files (at most 50 characters)"},
-    {FIELD(file_limit), "File/Directory Limit", CfgItemKind::NUMBER, {}, CfgStep::ENTRY, 0, 65535,
+    {FIELD(file_limit), CONFIG_FILE_LIMIT, "File/Directory Limit", CfgItemKind::NUMBER, {}, CfgStep::ENTRY, 0, 65535,
      &CfgMenus::files, 100, 0, "the most files and directories held in memory (100 to 65,535)"},
-    {FIELD(disk_logging), "Disk Logging Method", CYCLE(DISK_LOGGING, 1), 0, "how a disk is logged"},
-    {FIELD(display_type), "Display Type", SWAP(DISPLAY_TYPE, 0x00, 0x20), 0, "the display the file manager runs on"},
-    {FIELD(flicker_free), "Display is \"flicker free\"", TOGGLE(NO_YES), ITEM_SETS_RETRACE_WAIT,
+    {FIELD(disk_logging), CONFIG_DISK_LOGGING, "Disk Logging Method", CYCLE(DISK_LOGGING, 1), 0, "how a disk is logged"},
+    {FIELD(display_type), CONFIG_DISPLAY_TYPE, "Display Type", SWAP(DISPLAY_TYPE, 0x00, 0x20), 0, "the display the file manager runs on"},
+    {FIELD(flicker_free), CONFIG_FLICKER_FREE, "Display is \"flicker free\"", TOGGLE(NO_YES), ITEM_SETS_RETRACE_WAIT,
      "NO slows screen writes down to the display's retrace, so that it shows no snow"},
-    {FIELD(audible_error), "Audible Error Indicator", TOGGLE(AUDIBLE), 0, "whether the file manager beeps on exception conditions"},
-    {FIELD(highlight_bar), "Directory Display Highlight Bar", TOGGLE(HIGHLIGHT), 0,
+    {FIELD(audible_error), CONFIG_AUDIBLE_ERROR, "Audible Error Indicator", TOGGLE(AUDIBLE), 0, "whether the file manager beeps on exception conditions"},
+    {FIELD(highlight_bar), CONFIG_HIGHLIGHT_BAR, "Directory Display Highlight Bar", TOGGLE(HIGHLIGHT), 0,
      "whether the highlight bar of the directory display scrolls or stays fixed"},
-    {FIELD(keep_filespec), "Keep Filespec", TOGGLE(NO_YES), 0, "whether the filespec is kept when another disk is logged"},
-    {FIELD(display_format), "File Display Format", CYCLE(FORMAT, 2), 0, "how many columns the file display has"},
-    {FIELD(name_separator), "Filename Separator", SWAP(SEPARATOR, 0x20, 0x2E), 0,
+    {FIELD(keep_filespec), CONFIG_KEEP_FILESPEC, "Keep Filespec", TOGGLE(NO_YES), 0, "whether the filespec is kept when another disk is logged"},
+    {FIELD(display_format), CONFIG_DISPLAY_FORMAT, "File Display Format", CYCLE(FORMAT, 2), 0, "how many columns the file display has"},
+    {FIELD(name_separator), CONFIG_NAME_SEPARATOR, "Filename Separator", SWAP(SEPARATOR, 0x20, 0x2E), 0,
      "the character shown between a file's name and its extension"},
-    {FIELD(small_window_access), "Small File Window Access", TOGGLE(WINDOW), 0,
+    {FIELD(small_window_access), CONFIG_SMALL_WINDOW_ACCESS, "Small File Window Access", TOGGLE(WINDOW), 0,
      "whether the highlight bar enters the small file window"},
-    {FIELD(system_hidden_access), "System and Hidden File Access", TOGGLE(NO_YES), 0,
+    {FIELD(system_hidden_access), CONFIG_SYSTEM_HIDDEN_ACCESS, "System and Hidden File Access", TOGGLE(NO_YES), 0,
      "whether the file manager operates on system and hidden files"},
-    {FIELD(sort_criteria), "Sort Criteria", CYCLE(CRITERIA, 4), 0, "what files are sorted by"},
-    {FIELD(sort_order), "Sort Order", TOGGLE(ORDER), 0, "the order files are sorted in"},
-    {FIELD(print_redirection), "Printer Redirection", SWAP(REDIRECTION, 1, 4), 0, "where the print command sends its output"},
-    {FIELD(form_length), "Print Form Length", CfgItemKind::NUMBER, {}, CfgStep::ENTRY, 0, 65535, &CfgMenus::formsize, 0, 0,
+    {FIELD(sort_criteria), CONFIG_SORT_CRITERIA, "Sort Criteria", CYCLE(CRITERIA, 4), 0, "what files are sorted by"},
+    {FIELD(sort_order), CONFIG_SORT_ORDER, "Sort Order", TOGGLE(ORDER), 0, "the order files are sorted in"},
+    {FIELD(print_redirection), CONFIG_PRINT_REDIRECTION, "Printer Redirection", SWAP(REDIRECTION, 1, 4), 0, "where the print command sends its output"},
+    {FIELD(form_length), CONFIG_FORM_LENGTH, "Print Form Length", CfgItemKind::NUMBER, {}, CfgStep::ENTRY, 0, 65535, &CfgMenus::formsize, 0, 0,
      "lines per printed page (0 to 65,535); 0 inserts no form feeds"},
 };
 
@@ -70,9 +71,23 @@ constexpr CfgItem ITEMS[] = {
 
 static_assert(std::size(ITEMS) == CFG_ITEM_COUNT);
 
-// Where an entry box takes its value: just after the "->" of its item 2.
+// The editor walks the sixteen as CONFIG's items 1 to CFG_ITEM_COUNT, in the
+// menu's order, and leaves on any item after them.
+constexpr bool are_items_1_to_count() {
+    unsigned seen = 0;
+    for (const CfgItem& item : ITEMS)
+        if (item.menu_item >= 1 && item.menu_item <= CFG_ITEM_COUNT) seen |= 1u << item.menu_item;
+    return seen == ((1u << (CFG_ITEM_COUNT + 1)) - 2);
+}
+static_assert(are_items_1_to_count(), "config/cfgmenus: the sixteen items of CONFIG must be items 1 to 16");
+static_assert(CONFIG_RETURN > CFG_ITEM_COUNT, "config/cfgmenus: CONFIG's RETURN must come after its sixteen items");
+
+// Where an entry box takes its value: just after the "->" of its item ENTRY,
+// the same item in the three boxes.
+static_assert(FILES_ENTRY == PATH_ENTRY && FORMSIZE_ENTRY == PATH_ENTRY,
+              "config/cfgmenus: PATH, FILES and FORMSIZE must have their ENTRY at the same item");
 void entry_position(Menu* box, uint8_t* row, uint8_t* column) {
-    MenuItem* marker = menu_item(box, 2);
+    MenuItem* marker = menu_item(box, PATH_ENTRY);
     *row = static_cast<uint8_t>(box->top + marker->row);
     *column = static_cast<uint8_t>(box->left + marker->col + 2);
 }
@@ -116,6 +131,12 @@ void change_item(const CfgItem& item) {
 
 const std::span<const CfgItem> cfg_items{ITEMS};
 
+const CfgItem* cfg_item_of_menu_item(uint16_t menu_item) {
+    for (const CfgItem& item : ITEMS)
+        if (item.menu_item == menu_item) return &item;
+    return nullptr;
+}
+
 uint16_t cfg_item_value(const ConfigRecord* record, const CfgItem& item) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(record) + item.offset;
     return item.width == 1 ? bytes[0] : static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -149,7 +170,7 @@ void cfg_cycle_value(uint8_t* byte, uint8_t reset, uint8_t highest) {
 
 void cfg_format_item(uint8_t number) {
     Menu* config = cfg_menus.config;
-    const CfgItem& item = cfg_items[number - 1u];
+    const CfgItem& item = *cfg_item_of_menu_item(number);
     switch (item.kind) {
         case CfgItemKind::PATH: {
             cfg_set_item_text(config, number, PATH_LABEL_END, " ");
@@ -188,9 +209,10 @@ void cfg_edit_items() {
     for (;;) {
         if (redraw_menu) menu_show(config);
         uint16_t r = cfg_run_menu(config);
-        if (r < 1 || r > CFG_ITEM_COUNT) return;
-        uint8_t number = static_cast<uint8_t>(r);
-        const CfgItem& item = cfg_items[number - 1u];
+        const CfgItem* chosen = cfg_item_of_menu_item(r);
+        if (chosen == nullptr) return;  // Esc, RETURN
+        const CfgItem& item = *chosen;
+        const uint8_t number = item.menu_item;
         changes_made = 1;
         change_item(item);
         cfg_format_item(number);

@@ -42,6 +42,7 @@ struct CfgItem {
     const char* name;   // the record field's name, used by the settings document
     uint8_t offset;     // of the field in ConfigRecord
     uint8_t width;      // of the field, bytes
+    uint8_t menu_item;  // its item in CONFIG, by the name config/cfgmenus gives it
     const char* label;  // as the CONFIG menu shows it
     CfgItemKind kind;
     std::span<const CfgValueText> values;  // CHOICE: every value the screens write
@@ -54,7 +55,10 @@ struct CfgItem {
     const char* description;  // one line for people: what the setting does
 };
 
-extern const std::span<const CfgItem> cfg_items;  // in CONFIG menu order: item n is cfg_items[n - 1]
+extern const std::span<const CfgItem> cfg_items;  // in the order of their fields in the record
+// The row of CONFIG's item `menu_item`, or null for an item that is none
+// of the sixteen.
+const CfgItem* cfg_item_of_menu_item(uint16_t menu_item);
 
 // The stored value of a NUMBER or CHOICE item (fields are little-endian).
 uint16_t cfg_item_value(const ConfigRecord* record, const CfgItem& item);

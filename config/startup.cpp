@@ -55,6 +55,7 @@ const char usage[] =
     "  QVCONFIG_PALETTE        terminal: the terminal's own colours;\n"
     "                          vga: the PC's exact colours\n"
     "  QVCONFIG_MOUSE          off: leave the mouse to the terminal\n"
+    "  QVCONFIG_TRACE          a file: append the bytes read, the keys they became\n"
     "  COLORTERM               'truecolor' or '24bit': the PC's exact colours\n"
     "  LC_ALL, LC_CTYPE, LANG  the character set of the /H path and of typed keys\n";
 

@@ -39,6 +39,7 @@
 #include "platform/terminal/term_caps.h"
 #include "platform/terminal/term_keys.h"
 #include "platform/terminal/term_render.h"
+#include "platform/terminal/term_trace.h"
 
 namespace {
 
@@ -494,6 +495,8 @@ private:
             host_process().exit(TERMINAL_EXIT_NO_TTY);
         }
         opened_ = true;
+        trace_.open(std::getenv("QVCONFIG_TRACE"), now_ms());
+        if (trace_.on()) keys_.set_observer([this](const KeyUnit& unit) { trace_.unit(unit); });
 
         int colours = 0;
         caps_ = term_caps_query(TERMINAL_OUT, &colours);
@@ -620,7 +623,9 @@ private:
                 give_terminal_back(true, false);
                 host_process().exit(TERMINAL_EXIT_NO_TTY);
             }
-            keys_.feed(bytes, static_cast<std::size_t>(got), now_ms());
+            const int64_t now = now_ms();
+            trace_.read(bytes, static_cast<std::size_t>(got), now);
+            keys_.feed(bytes, static_cast<std::size_t>(got), now);
             take_terminal_keys();
             if (static_cast<std::size_t>(got) < want) break;
         }
@@ -641,8 +646,7 @@ private:
         update_size();
         if (too_small()) {
             uint16_t key = 0;
-            while (keys_.pop(&key)) {
-            }
+            while (keys_.pop(&key)) trace_.thrown_away(key, "the terminal is too small", now_ms());
         }
     }
 
@@ -769,6 +773,7 @@ private:
     std::string mouse_on_;  // empty when QVCONFIG_MOUSE=off
     TermRenderer renderer_;
     KeyDecoder keys_;
+    TermTrace trace_;  // QVCONFIG_TRACE
     sigset_t wait_mask_{};  // the signal mask inside the key wait
 };
 

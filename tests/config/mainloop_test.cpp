@@ -2,6 +2,7 @@
 // choices, and when the user is asked before changes are thrown away.
 #include "tests/config/damaged_files.h"
 #include "tests/config/faulty_files.h"
+#include "tests/config/menu_texts.h"
 #include "tests/config/scenario.h"
 
 using namespace qvtest;
@@ -33,8 +34,9 @@ TEST_P(DamagedAtStart, ShowsItsBoxAndEnds) {
     const Bytes before = present ? file() : Bytes{};
     EXPECT_EQ(run(), c.code);
     // The message box, rows 12 to 15, stays for the user to read.
-    EXPECT_EQ(row(13).substr(4, std::strlen(c.line1)), c.line1);
-    EXPECT_EQ(row(14).substr(4, std::strlen(c.line2)), c.line2);
+    const std::string message = menu_text(c.box->menu, c.box->message), detail = menu_text(c.box->menu, c.box->detail);
+    EXPECT_EQ(row(13).substr(4, message.size()), message);
+    EXPECT_EQ(row(14).substr(4, detail.size()), detail);
     EXPECT_TRUE(cursor_shown_at_row24_column1(machine));
     EXPECT_EQ(machine.key_reads, 0u) << "no key is waited for";
     EXPECT_EQ(std::filesystem::exists(target), present) << "the file is never created";
@@ -50,7 +52,7 @@ struct FailingStep {
     FileStep step;
     bool at_save;       // the failure comes when saving (s, y), else at start
     int code;           // RAN_OUT_OF_KEYS: no failure, the main menu waits
-    const char* line1;  // the box's first line, when there is a box
+    const ErrorBox* box;  // the box left on the screen, when there is one
 };
 
 class FailingFileStep : public Scenario, public ::testing::WithParamInterface<FailingStep> {};
@@ -65,8 +67,9 @@ TEST_P(FailingFileStep, ShowsItsBoxAndCode) {
     files_install(&faulty);
     if (c.at_save) type({SAVE, YES});
     EXPECT_EQ(run(), c.code);
-    if (c.line1 != nullptr) {
-        EXPECT_EQ(row(13).substr(4, std::strlen(c.line1)), c.line1);
+    if (c.box != nullptr) {
+        const std::string message = menu_text(c.box->menu, c.box->message);
+        EXPECT_EQ(row(13).substr(4, message.size()), message);
         EXPECT_TRUE(cursor_shown_at_row24_column1(machine));
     }
     EXPECT_EQ(faulty.open_handles, 0);
@@ -74,9 +77,9 @@ TEST_P(FailingFileStep, ShowsItsBoxAndCode) {
     EXPECT_EQ(file(), before);
 }
 
-constexpr const char* OPEN_ERROR = "Can't open QVANE.COM file.";
-constexpr const char* READ_ERROR = "Error reading QVANE.COM file.";
-constexpr const char* WRITE_ERROR = "Error updating QVANE.COM file.";
+constexpr const ErrorBox* OPEN_ERROR = &OPENERR_BOX;
+constexpr const ErrorBox* READ_ERROR = &READERR_BOX;
+constexpr const ErrorBox* WRITE_ERROR = &WRITEERR_BOX;
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingFileStep,
@@ -101,7 +104,8 @@ TEST_F(MainLoop, SaveOntoReadOnlyFileGivesOpenError) {
     std::filesystem::permissions(target, std::filesystem::perms::owner_read);
     type({SAVE, YES});
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(row(13).substr(4, 26), OPEN_ERROR);
+    const std::string message = menu_text("OPENERR", OPENERR_MESSAGE);
+    EXPECT_EQ(row(13).substr(4, message.size()), message);
     EXPECT_EQ(file(), before);
 }
 
@@ -136,7 +140,8 @@ TEST_F(MainLoop, ChoosingAnItemTwiceStillAsksBeforeQuitting) {
 TEST_F(MainLoop, ColourStepThenEscStillAsks) {
     type({COLOURS, KEY_F1, KEY_ESC, QUIT});
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(row(20).substr(27, 28), "Quit and throw away changes?");
+    const std::string question = menu_text("QUIT", QUIT_QUESTION);
+    EXPECT_EQ(row(20).substr(27, question.size()), question);
 }
 
 // Catches Restore asking when nothing changed, or its copy not marking a change.
@@ -165,7 +170,8 @@ protected:
 TEST_F(Restore, AfterAChangeAsksAndOpensOnNo) {
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
     // " No" is current: row 22, columns 46 to 51 in the highlight.
-    EXPECT_EQ(row(20).substr(21, 40), "Throw away changes and restore defaults?");
+    const std::string question = menu_text("RESTORE", RESTORE_QUESTION);
+    EXPECT_EQ(row(20).substr(21, question.size()), question);
     EXPECT_EQ(screen()[(21 * 80 + 46) * 2 + 1], 0x70) << "No is highlighted";
     EXPECT_EQ(screen()[(21 * 80 + 32) * 2 + 1], 0x03) << "Yes is not";
 }
@@ -183,7 +189,8 @@ TEST_F(Restore, NoAndEscKeepTheRecord) {
 TEST_F(MainLoop, SaveAsksEvenWhenNothingChanged) {
     type({SAVE});
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(row(20).substr(27, 27), "Save configuration changes?");
+    const std::string question = menu_text("SAVE", SAVE_QUESTION);
+    EXPECT_EQ(row(20).substr(27, question.size()), question);
 }
 
 // Catches the SAVE box opening on No, or a save that does not end cleanly

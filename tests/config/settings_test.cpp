@@ -28,15 +28,16 @@ const uint8_t* bytes_of(const ConfigRecord& r) { return reinterpret_cast<const u
 
 }  // namespace
 
-// Catches a row of the table out of the CONFIG menu's order or with another
-// label: the editor would change one item's field from another's line.
-TEST(ItemTable, RowsFollowTheConfigMenu) {
+// Catches a row of the table naming another CONFIG item than its label's,
+// or rows out of the record's order: the editor would change one item's
+// field from another's line, or the document list them out of order.
+TEST(ItemTable, RowsMatchTheConfigMenuAndTheRecord) {
     Menu* config = menu_find(cfg_menu_library(), "CONFIG");
     ASSERT_NE(config, nullptr);
     std::size_t previous_end = offsetof(ConfigRecord, support_path);
-    for (uint8_t n = 1; n <= CFG_ITEM_COUNT; ++n) {
-        const CfgItem& item = cfg_items[n - 1u];
-        std::string text = menu_item_text(config, n);
+    for (const CfgItem& item : cfg_items) {
+        EXPECT_EQ(cfg_item_of_menu_item(item.menu_item), &item);
+        std::string text = menu_item_text(config, item.menu_item);
         EXPECT_EQ(text.substr(0, std::strlen(item.label)), item.label) << item.name;
         EXPECT_EQ(item.offset, previous_end) << item.name << ": fields follow each other in the record";
         previous_end = item.offset + item.width;

@@ -21,13 +21,13 @@ TEST_F(AtHome, TwentyFourRowsAreEnough) {
     start_at_main_menu(o);
     EXPECT_FALSE(session_.screen_contains("needs 80 x 24"));
     press(ENTER);  // Modify Quorvane Configuration Items
-    expect_text("Return to Main Menu");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
     press(ENTER);  // the path
     expect_row(24, " \u2551  ->" + pad("C:\\QVANE", 72) + "\u2551 ");
     press(ENTER + ESC);
-    expect_text("Save Configuration and Exit");
+    expect_text(menu_text("MAIN", MAIN_SAVE));
     press(repeat(DOWN, 3) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     EXPECT_EQ(exit_code(), 0);
     EXPECT_EQ(read_target(), original);  // the path kept as it was
@@ -47,7 +47,7 @@ TEST_F(AtHome, KeysWhileTheNoticeIsUpAreThrownAway) {
     press("sy");
     ASSERT_TRUE(session_.wait_idle());
     session_.resize(25, 80);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     EXPECT_EQ(highlighted_main_item(), 2);
     EXPECT_EQ(read_target(), original);
     press(ESC);
@@ -60,9 +60,9 @@ TEST_F(AtHome, CtrlCEndsAtOnceWritingNothing) {
     const Bytes original = write_default_target();
     start_at_main_menu();
     press(ENTER);
-    expect_text("Return to Main Menu");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
     press(repeat(DOWN, 13) + ENTER);  // Sort Order, changed in memory only
-    expect_row(17, config_row("Sort Order", "DESCENDING"));
+    expect_row(17, config_row(CONFIG_SORT_ORDER, "DESCENDING"));
     press("\x03");
     EXPECT_EQ(exit_code(), 130);
     EXPECT_EQ(read_target(), original);
@@ -114,7 +114,7 @@ protected:
         switch (GetParam().way) {
         case Way::save:
             press(repeat(DOWN, 3) + ENTER);
-            expect_text("Save configuration changes?");
+            expect_text(menu_text("SAVE", SAVE_QUESTION));
             press(ENTER);
             EXPECT_EQ(exit_code(), 0);
             return;
@@ -197,7 +197,7 @@ TEST_P(AtHomeEnd, EveryEndLeavesARightScreen) {
         cursor_row = 16;  // below the box
     } else {
         // The page stays, less its key hints: the shell starts on that row.
-        EXPECT_EQ(row_text(17), " \u2502" + pad(std::string(21, ' ') + "Quit Without Saving Changes", 76) + "\u2502 ");
+        EXPECT_EQ(row_text(17), " \u2502" + pad(std::string(21, ' ') + menu_text("MAIN", MAIN_QUIT), 76) + "\u2502 ");
         expect_cleared(25);
         cursor_row = 25;
     }

@@ -68,7 +68,9 @@ std::string pad(const std::string& text, std::size_t width) {
     return points >= width ? text : text + std::string(width - points, ' ');
 }
 
-std::string config_row(const std::string& label, const std::string& value) {
+std::string config_row(uint8_t item, const std::string& value) {
+    // The path's label ends at character 13, the others' before the value column.
+    std::string label = menu_text("CONFIG", item).substr(0, item == CONFIG_PATH ? 14 : 56);
     return "\u2502 " + pad(label, 56) + pad(value, 20) + " \u2502";
 }
 
@@ -101,7 +103,7 @@ VtOptions Program::options(bool no_colour) const {
     options.directory = dir_.path().string();
     options.environment["TERM"] = "xterm-256color";
     options.environment["LANG"] = "C.UTF-8";
-    options.unset = {"LINES", "COLUMNS", "COLORTERM", "NO_COLOR"};
+    options.unset = {"LINES", "COLUMNS", "COLORTERM", "NO_COLOR", "QVCONFIG_TRACE"};
     // The screens' colours checked as the terminal's own sixteen; the
     // palettes have tests of their own.
     options.environment["QVCONFIG_PALETTE"] = "terminal";
@@ -118,7 +120,7 @@ void Program::start_at_main_menu(bool no_colour) { start_at_main_menu(options(no
 void Program::start_at_main_menu(const VtOptions& options) {
     if (!std::filesystem::exists(target())) write_default_target();
     start(options);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
 }
 
 bool Program::wait_until(const std::function<bool()>& done, int timeout_ms) {

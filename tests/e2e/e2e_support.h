@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/config/menu_texts.h"
 #include "tests/config/test_files.h"
 #include "tests/support/repeat.h"
 #include "tests/terminal/vterm_harness.h"
@@ -65,11 +66,18 @@ std::ostream& operator<<(std::ostream& out, const Look& look);
 using qvtest::read_file;
 using qvtest::write_file;
 
+// The menus' texts, from the built library (tests/config/menu_texts.h).
+using qvtest::help_text;
+using qvtest::menu_text;
+using qvtest::menu_text_utf8;
+using qvtest::title_text;
+
 // Text helpers for whole rows: UTF-8, 80 columns.
 std::string pad(const std::string& text, std::size_t width);  // counts code points
-// A row of the items menu: frame, lead cell, the 56-character label field,
-// the 20-character value field, the blank cell ending the item, frame.
-std::string config_row(const std::string& label, const std::string& value);
+// A row of the items menu: frame, lead cell, the 56-character label field
+// holding the item's label from the library, the 20-character value field,
+// the blank cell ending the item, frame.
+std::string config_row(uint8_t item, const std::string& value);
 
 class Program : public ::testing::Test {
 protected:

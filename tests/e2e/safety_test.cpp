@@ -61,14 +61,14 @@ TEST_F(Safety, KeyBurstsMeanWhatTheirKeysMean) {
     press(repeat(DOWN, 22));  // 2 + 22 over the five items: item 4
     EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 4; })) << highlighted_main_item();
     press(repeat(UP, 2) + ENTER);  // Modify Quorvane Configuration Items
-    expect_text("Return to Main Menu");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
     press(repeat("\x1b[1;2A", 11));
     EXPECT_TRUE(session_.wait_idle());
-    EXPECT_EQ(row_text(9), config_row("Audible Error Indicator", "ON"));
+    EXPECT_EQ(row_text(9), config_row(CONFIG_AUDIBLE_ERROR, "ON"));
     press(ESC);
-    expect_text("Save Configuration and Exit");
+    expect_text(menu_text("MAIN", MAIN_SAVE));
     press(repeat(DOWN, 3) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     expect_clean_end(original);
 }
@@ -84,7 +84,7 @@ TEST_F(Safety, TerminalReportsAreNoKeys) {
     press("\x1b[" + std::string(80, '1') + "q");
     ASSERT_TRUE(session_.wait_idle());
     EXPECT_EQ(highlighted_main_item(), 2);
-    EXPECT_TRUE(session_.screen_contains("Quit Without Saving Changes"));
+    EXPECT_TRUE(session_.screen_contains(menu_text("MAIN", MAIN_QUIT)));
     press(ESC);
     expect_clean_end(original);
 }
@@ -122,7 +122,7 @@ TEST_P(SafetySwapped, SaveRefusesAFileSwappedBehindItsBack) {
     GetParam().swap(target());
     const Bytes swapped = read_target();
     press(repeat(DOWN, 3) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     EXPECT_EQ(exit_code(), 2);
     EXPECT_TRUE(session_.screen_contains("QVANE.COM"));
@@ -227,7 +227,7 @@ TEST_F(Safety, StopInTheMiddleOfAFrameDropsItsRest) {
     expect_row(18, pad("F1-F2    Upper case text for the MAIN SCREEN", 80));
     expect_row(24, pad("ESC      Exit and throw away changes", 80));
     press(ESC);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     press(ESC);  // nothing changed: quits at once
     EXPECT_EQ(exit_code(), 0);
     expect_terminal_whole_again();
@@ -245,10 +245,8 @@ TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
     ASSERT_TRUE(session_.wait_idle());
     press(DOWN);
     EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 3; }));
-    for (const char* text : {"Modify Quorvane Configuration Items", "Display Color Selection",
-                             "Restore Default Configuration", "Save Configuration and Exit",
-                             "Quit Without Saving Changes"})
-        EXPECT_TRUE(session_.screen_contains(text)) << text;
+    for (uint8_t item : {MAIN_MODIFY, MAIN_COLOURS, MAIN_RESTORE, MAIN_SAVE, MAIN_QUIT})
+        EXPECT_TRUE(session_.screen_contains(menu_text("MAIN", item))) << menu_text("MAIN", item);
     EXPECT_EQ(row_text(1), " \u250C" + repeat("\u2500", 76) + "\u2510 ");  // drawn again whole
 }
 
@@ -258,7 +256,7 @@ TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
 TEST_F(Safety, SignalAfterTheSaveKeepsTheSavedEnd) {
     start_at_main_menu();
     press(repeat(DOWN, 3) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     int status = 0;
     for (int i = 0; i < 100000 && !session_.wait_exit(&status, 0); ++i) ::kill(session_.pid(), SIGINT);
@@ -279,7 +277,7 @@ TEST_F(Safety, ErrorOnASmallScreenIsStillSeen) {
     o.columns = 70;
     start(o);
     EXPECT_EQ(exit_code(), 1);
-    EXPECT_TRUE(session_.screen_contains("Can't open QVANE.COM file."));
-    EXPECT_TRUE(session_.screen_contains("This file must be in the default drive and directory."));
+    EXPECT_TRUE(session_.screen_contains(menu_text("OPENERR", OPENERR_MESSAGE)));
+    EXPECT_TRUE(session_.screen_contains(menu_text("OPENERR", OPENERR_DETAIL)));
     expect_modes_back();
 }

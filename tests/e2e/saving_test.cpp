@@ -46,12 +46,12 @@ protected:
     void change_disk_logging() {
         open_items();
         press(repeat(DOWN, 2) + ENTER);
-        expect_row(6, config_row("Disk Logging Method", "STANDARD"));
+        expect_row(6, config_row(CONFIG_DISK_LOGGING, "STANDARD"));
         back_to_main_menu();
     }
     void open_items() {
         press("m");
-        expect_text("Return to Main Menu");
+        expect_text(menu_text("CONFIG", CONFIG_RETURN));
     }
     void back_to_main_menu() {
         press(ESC);
@@ -59,20 +59,20 @@ protected:
     }
     void answer_save() {
         press("s");
-        expect_text("Save configuration changes?");
+        expect_text(menu_text("SAVE", SAVE_QUESTION));
         press(ENTER);
     }
     // Another run on the same file, at its main menu: it has read the file.
     void start_second_run(VtSession& run) const {
         ASSERT_TRUE(run.start(options()));
-        ASSERT_TRUE(run.wait_for_text("Quit Without Saving Changes"));
+        ASSERT_TRUE(run.wait_for_text(menu_text("MAIN", MAIN_QUIT)));
         ASSERT_TRUE(run.wait_idle());
     }
     // From that run's items editor back to the main menu and Save, Yes.
     static void save_in(VtSession& run) {
         ASSERT_TRUE(settle(run, ESC));
         ASSERT_TRUE(settle(run, "s"));
-        EXPECT_TRUE(run.screen_contains("Save configuration changes?"));
+        EXPECT_TRUE(run.screen_contains(menu_text("SAVE", SAVE_QUESTION)));
         run.send(ENTER);
         EXPECT_TRUE(ended_with(run, 0));
     }
@@ -189,7 +189,7 @@ TEST_P(SignalInTheSave, ScreensEndWithTheSavesCode) {
         return;
     }
     EXPECT_EQ(exit_code(), c.code);
-    EXPECT_TRUE(session_.screen_contains("Error updating QVANE.COM file."));
+    EXPECT_TRUE(session_.screen_contains(menu_text("WRITEERR", WRITEERR_MESSAGE)));
     expect_modes_back();
     // A write that failed wrote nothing; a flush that failed came after it.
     EXPECT_EQ(read_target(), std::string(c.call) == "write" ? original : with_disk_logging(original));
@@ -226,14 +226,14 @@ TEST_F(Saving, TwoRunsKeepBothChanges) {
 
     open_items();
     press(repeat(DOWN, 5) + ENTER);  // item 6
-    expect_row(9, config_row("Audible Error Indicator", "OFF"));
+    expect_row(9, config_row(CONFIG_AUDIBLE_ERROR, "OFF"));
     back_to_main_menu();
     answer_save();
     EXPECT_EQ(exit_code(), 0);
 
     ASSERT_TRUE(settle(b, "m"));
     ASSERT_TRUE(settle(b, repeat(DOWN, 7) + ENTER));  // item 8
-    EXPECT_EQ(b.row_text(10), config_row("Keep Filespec", "YES"));
+    EXPECT_EQ(b.row_text(10), config_row(CONFIG_KEEP_FILESPEC, "YES"));
     save_in(b);
 
     Bytes both = original;
@@ -254,11 +254,11 @@ TEST_F(Saving, TheLaterSaveWinsASettingBothChanged) {
 
     open_items();
     press(repeat(DOWN, 2) + ENTER);  // item 3
-    expect_row(6, config_row("Disk Logging Method", "STANDARD"));
+    expect_row(6, config_row(CONFIG_DISK_LOGGING, "STANDARD"));
     press(repeat(DOWN, 13) + ENTER);  // item 16
-    expect_text("Enter new print form length in lines (0 to 65,535)");
+    expect_text(menu_text("FORMSIZE", FORMSIZE_PROMPT));
     press(repeat(BACKSPACE, 2) + "100" + ENTER);
-    expect_row(19, config_row("Print Form Length", "100"));
+    expect_row(19, config_row(CONFIG_FORM_LENGTH, "100"));
     back_to_main_menu();
     answer_save();
     EXPECT_EQ(exit_code(), 0);
@@ -266,7 +266,7 @@ TEST_F(Saving, TheLaterSaveWinsASettingBothChanged) {
     ASSERT_TRUE(settle(b, "m"));
     ASSERT_TRUE(settle(b, repeat(DOWN, 15) + ENTER));  // item 16
     ASSERT_TRUE(settle(b, repeat(BACKSPACE, 2) + "200" + ENTER));
-    EXPECT_EQ(b.row_text(18), config_row("Print Form Length", "200"));
+    EXPECT_EQ(b.row_text(18), config_row(CONFIG_FORM_LENGTH, "200"));
     save_in(b);
 
     Bytes expected = with_disk_logging(original);
@@ -291,9 +291,9 @@ TEST_F(Saving, ScriptAndScreensKeepEachOthersChanges) {
 
     open_items();
     press(repeat(DOWN, 8) + ENTER);  // item 9, read as THREE COLUMNS
-    expect_row(12, config_row("File Display Format", "TWO COLUMNS"));
+    expect_row(12, config_row(CONFIG_DISPLAY_FORMAT, "TWO COLUMNS"));
     press(std::string(UP) + ENTER);  // item 8
-    expect_row(11, config_row("Keep Filespec", "YES"));
+    expect_row(11, config_row(CONFIG_KEEP_FILESPEC, "YES"));
     back_to_main_menu();
     answer_save();
     EXPECT_EQ(exit_code(), 0);

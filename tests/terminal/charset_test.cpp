@@ -209,8 +209,10 @@ INSTANTIATE_TEST_SUITE_P(Locales, TypedIn, ::testing::ValuesIn(typed_locales), N
 
 // Catches a lead byte that no trail follows typed as a key, kept for ever
 // (the next key would complete it), or taking no room while it waits, and
-// a burst of whole characters losing one.
-TEST(TypedInBig5, ALeadByteAloneIsDroppedByTheEscWait) {
+// a burst of whole characters losing one.  A lead waits as long as the rest
+// of a report does: its trail may come late over a slow link, and a trail
+// can be an ASCII byte, so it must not be typed as a key of its own.
+TEST(TypedInBig5, ALeadByteAloneIsDroppedByTheReportWait) {
     const TestLocale& l = big5_locale();
     if (!l.missing.empty()) GTEST_SKIP() << l.missing;
     std::unique_ptr<HostLocale> locale = open_test_locale(l);
@@ -220,18 +222,20 @@ TEST(TypedInBig5, ALeadByteAloneIsDroppedByTheEscWait) {
     const std::size_t room = decoder.room();
     decoder.feed(reinterpret_cast<const uint8_t*>("\xA5"), 1, 0);
     EXPECT_EQ(decoder.room(), room - 1);
-    EXPECT_EQ(decoder.deadline(), KEY_ESC_TIMEOUT_MS);
+    EXPECT_EQ(decoder.deadline(), KEY_REPORT_TIMEOUT_MS);
     decoder.expire(KEY_ESC_TIMEOUT_MS);
+    EXPECT_EQ(decoder.room(), room - 1);  // not yet given up
+    decoder.expire(KEY_REPORT_TIMEOUT_MS);
     EXPECT_TRUE(decoder.empty());
     EXPECT_EQ(decoder.deadline(), -1);
     EXPECT_EQ(decoder.room(), room);
-    decoder.feed(reinterpret_cast<const uint8_t*>("a"), 1, 100);
+    decoder.feed(reinterpret_cast<const uint8_t*>("a"), 1, 3 * KEY_REPORT_TIMEOUT_MS);
     uint16_t key = 0;
     ASSERT_TRUE(decoder.pop(&key));
     EXPECT_EQ(key, key_named("a"));
 
     const std::string burst = repeat("\xA2\x58", static_cast<int>(room / 2));  // ° as many times as there is room for
-    decoder.feed(reinterpret_cast<const uint8_t*>(burst.data()), burst.size(), 200);
+    decoder.feed(reinterpret_cast<const uint8_t*>(burst.data()), burst.size(), 4 * KEY_REPORT_TIMEOUT_MS);
     std::size_t keys = 0;
     while (decoder.pop(&key)) {
         EXPECT_EQ(key, 0xF8);
