@@ -39,7 +39,7 @@ struct Request {
 };
 
 // One line on standard error.  It may carry what the user typed (a name,
-// a value, a file name), whose controls a terminal is shown as escapes.
+// a value, a file name), whose controls are shown as escapes on a terminal.
 void tell(const std::string& line) {
     static const char name[] = "qvconfig: ";
     process().write_stderr(name, sizeof name - 1);
@@ -152,8 +152,12 @@ std::size_t setting_named(const char* name, std::vector<std::string>* errors) {
     if (r.json) {
         write_out(cfg_value_json(index, record));
     } else {
+        // The path may hold controls (/H stores them): a terminal is shown
+        // them as escapes, a pipe gets them as they are.
         CfgShownValue v = cfg_setting_value(index, record);
-        write_out((v.path ? HostLocale::user().from_cp437(v.text.data(), v.text.size()) : v.text) + "\n");
+        const std::string text = v.path ? HostLocale::user().from_cp437(v.text.data(), v.text.size()) : v.text;
+        process_show(ProcessStream::STDOUT, text.c_str());
+        write_out("\n");
     }
     process_exit(0);
 }
