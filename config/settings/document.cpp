@@ -89,10 +89,12 @@ std::string cfg_document_write(const ConfigRecord& record) {
             const CfgAttributeSet& set = cfg_attribute_sets[s.set];
             out << "\n# The colours " << set.description
                 << ": \"FOREGROUND ON BACKGROUND\", BLINKING before them for blinking text.\n"
-                << "# Colours: BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHT GREY (the eight\n"
-                << "# backgrounds), DARK GREY, LIGHT BLUE, LIGHT GREEN, LIGHT CYAN, LIGHT RED,\n"
-                << "# LIGHT MAGENTA, YELLOW, WHITE.\n"
-                << '[' << set.name << "]\n";
+                << "# Backgrounds:";
+            for (int c = 0; c < 16; ++c) {
+                if (c == 8) out << ".\n# Foregrounds: the backgrounds and";
+                out << (c % 8 ? ", " : " ") << cfg_colours[c];
+            }
+            out << ".\n[" << set.name << "]\n";
         } else if (i == 0) {
             out << '\n';
         }

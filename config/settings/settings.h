@@ -47,6 +47,8 @@ bool cfg_setting_find(std::string_view name, std::size_t* index);
 // Byte offset of an attribute setting in the record.
 std::size_t cfg_attribute_offset(const CfgSetting& setting);
 
+// The PC's sixteen colours, by number; the first eight are the backgrounds.
+extern const char* const cfg_colours[16];
 // The PC's name of a display attribute: "YELLOW ON BLUE", "BLINKING WHITE
 // ON RED"; and the way back, in any case and spacing.
 std::string cfg_colour_name(uint8_t attribute);

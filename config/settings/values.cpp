@@ -24,12 +24,13 @@ const CfgAttributeRole cfg_attribute_roles[8] = {
     {"global_blinking", "blinking text of the showall/global screen (not on the colour screen)"},
 };
 
-namespace {
-
-constexpr const char* COLOURS[16] = {
+const char* const cfg_colours[16] = {
     "BLACK",     "BLUE",       "GREEN",       "CYAN",       "RED",      "MAGENTA",       "BROWN",  "LIGHT GREY",
     "DARK GREY", "LIGHT BLUE", "LIGHT GREEN", "LIGHT CYAN", "LIGHT RED", "LIGHT MAGENTA", "YELLOW", "WHITE",
 };
+
+namespace {
+
 constexpr uint8_t ATTR_BLINK = 0x80;
 constexpr uint8_t ATTR_BACKGROUND = 0x70;
 constexpr uint8_t ATTR_FOREGROUND = 0x0F;
@@ -121,9 +122,9 @@ std::size_t cfg_attribute_offset(const CfgSetting& s) { return cfg_attribute_set
 
 std::string cfg_colour_name(uint8_t attribute) {
     std::string name = (attribute & ATTR_BLINK) ? std::string(BLINKING) + " " : std::string();
-    name += COLOURS[attribute & ATTR_FOREGROUND];
+    name += cfg_colours[attribute & ATTR_FOREGROUND];
     name += " ON ";
-    name += COLOURS[(attribute & ATTR_BACKGROUND) >> 4];
+    name += cfg_colours[(attribute & ATTR_BACKGROUND) >> 4];
     return name;
 }
 
@@ -141,8 +142,8 @@ bool cfg_colour_parse(std::string_view text, uint8_t* attribute) {
     std::string_view fore = rest.substr(0, on), back = rest.substr(on + 4);
     int f = -1, b = -1;
     for (int i = 0; i < 16; ++i) {
-        if (fore == COLOURS[i]) f = i;
-        if (i < 8 && back == COLOURS[i]) b = i;
+        if (fore == cfg_colours[i]) f = i;
+        if (i < 8 && back == cfg_colours[i]) b = i;
     }
     if (f < 0 || b < 0) return false;
     *attribute = static_cast<uint8_t>(blink | b << 4 | f);

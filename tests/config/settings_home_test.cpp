@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     NameByWhat());
 
 // Catches a setting added to the table but not to the README or the manual
-// page: both name every setting, role and set.
+// page: both name every setting, role and set, and the README every colour.
 TEST(Documentation, NamesEverySetting) {
     std::string readme = read_text(QV_SOURCE_DIR "/README.md");
     std::string manual = read_text(QV_SOURCE_DIR "/docs/qvconfig.1");
@@ -90,6 +90,7 @@ TEST(Documentation, NamesEverySetting) {
         EXPECT_NE(readme.find(std::string("`") + role.name + "`"), std::string::npos) << role.name;
         EXPECT_NE(manual.find(role.name), std::string::npos) << role.name;
     }
+    for (const char* colour : cfg_colours) EXPECT_NE(readme.find(std::string("`") + colour + "`"), std::string::npos) << colour;
     for (const CfgAttributeSet& set : cfg_attribute_sets) {
         EXPECT_NE(readme.find(std::string("`") + set.name + ".ROLE`"), std::string::npos) << set.name;
         EXPECT_NE(manual.find(set.name), std::string::npos) << set.name;

@@ -162,9 +162,9 @@ TEST(Patch, PathIsWrittenOnlyWhenItChanges) {
 // format that older documents and people's dotfiles rely on.
 TEST(Document, DefaultsAsWrittenByHand) {
     const std::string colours =
-        "# Colours: BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHT GREY (the eight\n"
-        "# backgrounds), DARK GREY, LIGHT BLUE, LIGHT GREEN, LIGHT CYAN, LIGHT RED,\n"
-        "# LIGHT MAGENTA, YELLOW, WHITE.\n";
+        "# Backgrounds: BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHT GREY.\n"
+        "# Foregrounds: the backgrounds and DARK GREY, LIGHT BLUE, LIGHT GREEN, LIGHT CYAN, LIGHT RED, "
+        "LIGHT MAGENTA, YELLOW, WHITE.\n";
     const std::string roles[8] = {
         "# upper-case text of the main screen (F1, F2)\nmain_upper_case = ",
         "# titles, lower-case text and borders of the main screen (F5, F6)\nmain_lower_case_and_borders = ",
