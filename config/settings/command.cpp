@@ -238,8 +238,10 @@ bool read_all(const char* name, std::string* text, std::string* problem) {
     std::vector<CfgDocumentError> errors = cfg_document_read(text, source, &patch);
     if (!errors.empty()) {
         std::vector<std::string> lines;
-        for (const CfgDocumentError& e : errors)
-            lines.push_back(std::string(source) + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.reason);
+        for (const CfgDocumentError& e : errors) {
+            const std::string place = e.line == 0 ? "" : ":" + std::to_string(e.line) + ":" + std::to_string(e.column);
+            lines.push_back(std::string(source) + place + ": " + e.reason);
+        }
         refuse(lines);
     }
     save(patch);

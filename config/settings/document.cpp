@@ -24,7 +24,9 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "config/settings/settings.h"
 #include "platform/cp437.h"
@@ -137,12 +139,275 @@ std::string cfg_value_json(std::size_t index, const ConfigRecord& record) {
 
 namespace {
 
+// Every error of a document is told at once, yet toml++ stops at the first
+// syntax error or key given twice.  So the statement it stopped in is
+// dropped from a copy of the document (blanked, so that every other line
+// keeps its number and columns) and the copy parsed again, until it parses;
+// then its meaning is checked.  Each parse but the last tells one error and
+// drops at least one statement, so there are at most ERRORS_TOLD + 2; and
+// since toml++ reads up to each error again, what it reads in all is bound
+// too (READING_BOUND): past either bound the rest of the document, from
+// the statement of the error in hand, is let go and a last line says so.
+//
+// A statement is a key and its value, or a table header, with every line
+// the value runs over: a multi-line string, or an array or inline table
+// broken over lines.  An error inside such a value drops the whole of it
+// and is told where toml++ stopped; nothing else inside it is looked at.
+// A multi-line string left open runs to the end of the document, as TOML
+// reads it; an array or inline table left open ends before the next line
+// that begins like a key and its value or a table header, so that the
+// settings after it are still checked.
+//
+// A table header given twice is not dropped, since its keys would then
+// fall into the table before it: it is renamed to a table that cannot
+// clash, and its keys are checked as those of the table it names.
+constexpr std::size_t ERRORS_TOLD = 100;
+// A page of settings is a few kilobytes, read a hundred times in well under
+// a second; only a document of many hundred kilobytes and errors far down
+// in it reaches this.
+constexpr std::size_t READING_BOUND = 8 << 20;
+
+using KeyPath = std::vector<std::string>;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_bare_key(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+std::size_t skip_blanks(std::string_view s, std::size_t i) {
+    while (i < s.size() && is_blank(s[i])) ++i;
+    return i;
+}
+
+// Past the quoted string that begins at s[i]; s.size() when it does not
+// end on its line.
+std::size_t past_string(std::string_view s, std::size_t i) {
+    const char quote = s[i];
+    for (++i; i < s.size(); ++i) {
+        if (s[i] == quote) return i + 1;
+        if (quote == '"' && s[i] == '\\') ++i;
+    }
+    return s.size();
+}
+
+// A dotted key (bare or quoted parts) at s[*i]; moves *i past it.
+bool key_at(std::string_view s, std::size_t* i) {
+    for (std::size_t at = *i;;) {
+        at = skip_blanks(s, at);
+        if (at < s.size() && (s[at] == '"' || s[at] == '\'')) {
+            const std::size_t end = past_string(s, at);
+            if (end - at < 2 || s[end - 1] != s[at]) return false;
+            at = end;
+        } else {
+            const std::size_t begin = at;
+            while (at < s.size() && is_bare_key(s[at])) ++at;
+            if (at == begin) return false;
+        }
+        at = skip_blanks(s, at);
+        if (at < s.size() && s[at] == '.') {
+            ++at;
+            continue;
+        }
+        *i = at;
+        return true;
+    }
+}
+
+bool opens_with_bracket(std::string_view line) {
+    const std::size_t i = skip_blanks(line, 0);
+    return i < line.size() && line[i] == '[';
+}
+
+// "name = ..." or "[name]": a line that begins a statement, by its look.
+bool looks_like_statement(std::string_view line) {
+    std::size_t i = skip_blanks(line, 0);
+    const bool header = opens_with_bracket(line);
+    if (header) i += i + 1 < line.size() && line[i + 1] == '[' ? 2u : 1u;
+    if (!key_at(line, &i)) return false;
+    if (!header) return i < line.size() && line[i] == '=';
+    if (i >= line.size() || line[i] != ']') return false;
+    ++i;
+    if (i < line.size() && line[i] == ']') ++i;
+    i = skip_blanks(line, i);
+    return i == line.size() || line[i] == '#' || line[i] == '\r';
+}
+
+// The document's lines and which of them begin a statement, found by
+// following TOML's strings, comments and brackets; as far as the statement
+// of line upto goes (the rest is not looked at).
+class Lines {
+public:
+    Lines(std::string_view text, std::size_t upto) : text_(text) {
+        char open_quote = 0;   // the quote of a multi-line string still open
+        std::size_t depth = 0;  // brackets and braces still open
+        for (std::size_t begin = 0;;) {
+            std::size_t end = std::min(text.find('\n', begin), text.size());
+            const std::string_view s = text.substr(begin, end - begin);
+            begins_.push_back(begin);
+            const bool inside = open_quote != 0 || depth > 0;
+            const bool starts = open_quote == 0 && (depth == 0 || looks_like_statement(s));
+            if (starts) depth = 0;
+            starts_.push_back(starts);
+            inside_.push_back(inside);
+            if (starts && count() > upto) break;
+            for (std::size_t i = 0; i < s.size();) {
+                const char c = s[i];
+                if (open_quote != 0) {
+                    if (open_quote == '"' && c == '\\') {
+                        i += 2;
+                        continue;
+                    }
+                    std::size_t run = 0;
+                    while (i + run < s.size() && s[i + run] == open_quote) ++run;
+                    if (run >= 3) open_quote = 0;
+                    i += std::max<std::size_t>(run, 1);
+                } else if (c == '#') {
+                    break;
+                } else if (c == '"' || c == '\'') {
+                    if (i + 2 < s.size() && s[i + 1] == c && s[i + 2] == c) {
+                        open_quote = c;
+                        i += 3;
+                    } else {
+                        i = past_string(s, i);
+                    }
+                } else {
+                    if (c == '[' || c == '{') ++depth;
+                    if ((c == ']' || c == '}') && depth > 0) --depth;
+                    ++i;
+                }
+            }
+            if (end == text.size()) break;
+            begin = end + 1;
+        }
+    }
+
+    std::size_t count() const { return begins_.size(); }
+    // Line n (from 1) without its line feed.
+    std::string_view line(std::size_t n) const { return text_.substr(begin(n), end(n) - begin(n)); }
+    std::size_t begin(std::size_t n) const { return begins_[n - 1]; }
+    std::size_t end(std::size_t n) const { return std::min(text_.find('\n', begin(n)), text_.size()); }
+    bool starts(std::size_t n) const { return starts_[n - 1]; }
+    // The first and last lines of the statement that line n is part of.  A
+    // statement after an array or inline table left open is taken with it:
+    // toml++ stops there, on what it read as the open value's next element.
+    std::size_t first(std::size_t n) const {
+        while (n > 1 && inside_[n - 1]) --n;
+        return n;
+    }
+    std::size_t last(std::size_t n) const {
+        while (n < count() && !starts(n + 1)) ++n;
+        return n;
+    }
+
+private:
+    std::string_view text_;
+    std::vector<std::size_t> begins_;
+    std::vector<bool> starts_;  // begins a statement
+    std::vector<bool> inside_;  // begins inside a value an earlier line left open
+};
+
+// Blanks text from begin to end, line feeds kept; false when it held
+// nothing but blanks already.
+bool blank(std::string* text, std::size_t begin, std::size_t end) {
+    bool changed = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        char& c = (*text)[i];
+        if (c == '\n' || c == ' ') continue;
+        c = ' ';
+        changed = true;
+    }
+    return changed;
+}
+
+// The table a header line names ("[colour]", "[[ a . 'b' ]]"), read by
+// toml++ from the line alone; empty when the line is no header.
+KeyPath header_path(std::string_view line) {
+    if (!opens_with_bracket(line)) return {};
+    toml::parse_result alone = toml::parse(line);
+    if (!alone) return {};
+    KeyPath path;
+    for (const toml::table* t = &alone.table(); !t->empty();) {
+        if (t->size() != 1) return {};
+        const auto only = *t->begin();
+        const toml::node& node = only.second;
+        path.emplace_back(only.first.str());
+        if (node.is_table()) t = node.as_table();
+        else if (node.is_array_of_tables() && node.as_array()->size() == 1) t = (*node.as_array())[0].as_table();
+        else return {};
+    }
+    return path;
+}
+
+std::string dotted(const KeyPath& path) {
+    std::string name;
+    for (const std::string& part : path) name += (name.empty() ? "" : ".") + part;
+    return name;
+}
+
+// The table headers given twice, by line, renamed to "\1given twice LINE"
+// (a name no document means), and the table each of them named.
+struct Renamed {
+    std::map<std::string, KeyPath, std::less<>> table;
+
+    static std::string name(std::size_t line) { return "\x01given twice " + std::to_string(line); }
+
+    // The table the keys of line n fall in: the last header above it.
+    KeyPath table_of(const Lines& lines, std::size_t n) const {
+        for (--n; n >= 1; --n) {
+            if (!lines.starts(n)) continue;
+            if (auto at = table.find(name(n)); at != table.end()) return at->second;
+            KeyPath path = header_path(lines.line(n));
+            if (!path.empty()) return path;
+        }
+        return {};
+    }
+};
+
+constexpr std::string_view REDEFINED = "cannot redefine existing ";
+
 struct Reader {
     CfgPatch* patch;
     std::vector<CfgDocumentError> errors;
+    // Where each setting was given, to tell one given again under a table
+    // header given twice.
+    struct Given {
+        std::size_t line, column, index;
+    };
+    std::vector<Given> given;
 
+    void error(std::size_t line, std::size_t column, std::string reason) {
+        errors.push_back({line, column, std::move(reason)});
+    }
     void error(const toml::source_region& at, std::string reason) {
-        errors.push_back({at.begin.line, at.begin.column, std::move(reason)});
+        error(at.begin.line, at.begin.column, std::move(reason));
+    }
+
+    // Tells the error toml++ stopped at, on line n of text, and drops its
+    // statement (or renames a table header given twice); false when there
+    // was nothing left to drop.
+    bool recover(const toml::parse_error& e, const Lines& lines, std::size_t n, std::string* text, Renamed* renamed) {
+        std::string reason(e.description());
+        const std::size_t redefined = reason.find(REDEFINED);
+        if (redefined != std::string::npos) {
+            KeyPath header = header_path(lines.line(n));
+            if (!header.empty() && !renamed->table.contains(Renamed::name(n))) {
+                error(e.source(), dotted(header) + " is given twice");
+                text->replace(lines.begin(n), lines.line(n).size(), "[\"\\u0001given twice " + std::to_string(n) + "\"]");
+                renamed->table[Renamed::name(n)] = std::move(header);
+                return true;
+            }
+            // "... integer 'file_limit'": TOML's words for a key given
+            // twice, said in the document's terms.  A header names its
+            // table whole, a key only within the table it is in.
+            const std::size_t quote = reason.find('\'', redefined);
+            if (quote != std::string::npos && reason.back() == '\'' && reason.size() > quote + 2) {
+                KeyPath path = opens_with_bracket(lines.line(n)) ? KeyPath{} : renamed->table_of(lines, n);
+                path.push_back(reason.substr(quote + 1, reason.size() - quote - 2));
+                reason = dotted(path) + " is given twice";
+            }
+        }
+        error(e.source(), reason);
+        return blank(text, lines.begin(lines.first(n)), lines.end(lines.last(n)));
     }
 
     void setting(const toml::key& key, const toml::node& node, const std::string& name) {
@@ -151,6 +416,7 @@ struct Reader {
             error(key.source(), "no setting is named " + name);
             return;
         }
+        given.push_back({node.source().begin.line, node.source().begin.column, index});
         std::string reason;
         if (const auto* text = node.as_string()) {
             std::string value = text->get();
@@ -174,11 +440,24 @@ struct Reader {
         if (!reason.empty()) error(node.source(), reason);
     }
 
-    void set_table(const toml::key& key, const toml::table& table) {
+    void set_table(const std::string& set, const toml::table& table) {
         for (auto&& [role, node] : table) {
-            const std::string name = std::string(key.str()) + "." + std::string(role.str());
+            const std::string name = set + "." + std::string(role.str());
             if (node.is_table()) error(role.source(), "no setting is named " + name);
             else setting(role, node, name);
+        }
+    }
+
+    // A setting given again (the second time under a table header given
+    // twice, which toml++ could not see) is told where it is given again.
+    void given_twice() {
+        std::stable_sort(given.begin(), given.end(), [](const Given& a, const Given& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        });
+        bool seen[CFG_SETTING_COUNT] = {};
+        for (const Given& g : given) {
+            if (seen[g.index]) error(g.line, g.column, cfg_setting_name(g.index) + " is given twice");
+            seen[g.index] = true;
         }
     }
 
@@ -197,37 +476,71 @@ struct Reader {
         }
         return true;
     }
+
+    void document(const toml::table& document, const Renamed& renamed) {
+        if (!format(document)) return;
+        for (auto&& [key, node] : document) {
+            if (key.str() == FORMAT_KEY) continue;
+            if (auto at = renamed.table.find(key.str()); at != renamed.table.end()) {
+                // A set's keys under its header given again; any other
+                // table given twice holds no setting, as the first did not.
+                if (at->second.size() == 1 && is_set(at->second[0]) && node.is_table()) set_table(at->second[0], *node.as_table());
+                continue;
+            }
+            const std::string name(key.str());
+            if (is_set(name) && node.is_table()) set_table(name, *node.as_table());
+            else if (is_set(name)) error(node.source(), name + " is a table of colours, [" + name + "]");
+            else setting(key, node, name);
+        }
+        given_twice();
+    }
+
+    static bool is_set(std::string_view name) {
+        for (const CfgAttributeSet& set : cfg_attribute_sets)
+            if (name == set.name) return true;
+        return false;
+    }
 };
 
 }  // namespace
 
 std::vector<CfgDocumentError> cfg_document_read(std::string_view text, const char* source, CfgPatch* patch) {
-    Reader reader{patch, {}};
-    toml::parse_result parsed = toml::parse(text, std::string_view(source));
-    if (!parsed) {
+    Reader reader{patch, {}, {}};
+    std::string copy(text);
+    Renamed renamed;
+    bool more = false;
+    std::size_t read = 0;  // by toml++, in all
+    toml::parse_result parsed = toml::parse(copy, std::string_view(source));
+    while (!parsed) {
         const toml::parse_error& e = parsed.error();
-        // TOML's word for a key given twice; say it in the document's terms.
-        std::string reason(e.description());
-        const std::string twice = "cannot redefine existing ";
-        std::size_t at = reason.find(twice), quote = reason.find('\'', at);
-        if (at != std::string::npos && quote != std::string::npos && reason.back() == '\'')
-            reason = reason.substr(quote + 1, reason.size() - quote - 2) + " is given twice";
-        reader.error(e.source(), reason);
-        return reader.errors;
+        const Lines lines(copy, std::max<std::size_t>(e.source().begin.line, 1));
+        const std::size_t n = std::clamp<std::size_t>(e.source().begin.line, 1, lines.count());
+        read += lines.end(n);
+        more = reader.errors.size() == ERRORS_TOLD || (read > READING_BOUND && !reader.errors.empty());
+        if (more || !reader.recover(e, lines, n, &copy, &renamed)) {
+            // What comes before this statement is still checked.
+            blank(&copy, lines.begin(lines.first(n)), copy.size());
+            parsed = toml::parse(copy, std::string_view(source));
+            break;
+        }
+        parsed = toml::parse(copy, std::string_view(source));
     }
-    const toml::table& document = parsed.table();
-    if (!reader.format(document)) return reader.errors;
-    for (auto&& [key, node] : document) {
-        if (key.str() == FORMAT_KEY) continue;
-        bool is_set = false;
-        for (const CfgAttributeSet& set : cfg_attribute_sets) is_set = is_set || key.str() == set.name;
-        if (is_set && node.is_table()) reader.set_table(key, *node.as_table());
-        else if (is_set) reader.error(node.source(), std::string(key.str()) + " is a table of colours, [" + std::string(key.str()) + "]");
-        else reader.setting(key, node, std::string(key.str()));
+    if (parsed) reader.document(parsed.table(), renamed);
+
+    // toml++ keeps a table's keys in name order; tell them in the document's.
+    std::vector<CfgDocumentError>& errors = reader.errors;
+    auto place = [](const CfgDocumentError& e) { return std::tie(e.line, e.column); };
+    std::stable_sort(errors.begin(), errors.end(),
+                     [&](const CfgDocumentError& a, const CfgDocumentError& b) { return place(a) < place(b); });
+    errors.erase(std::unique(errors.begin(), errors.end(),
+                             [&](const CfgDocumentError& a, const CfgDocumentError& b) {
+                                 return place(a) == place(b) && a.reason == b.reason;
+                             }),
+                 errors.end());
+    if (errors.size() > ERRORS_TOLD) {
+        errors.resize(ERRORS_TOLD);
+        more = true;
     }
-    // The document's tables are kept in name order; report in the reader's.
-    std::stable_sort(reader.errors.begin(), reader.errors.end(), [](const CfgDocumentError& a, const CfgDocumentError& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
-    return reader.errors;
+    if (more) errors.push_back({0, 0, "more errors follow; only the first " + std::to_string(errors.size()) + " are told"});
+    return errors;
 }
