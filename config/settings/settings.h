@@ -113,6 +113,16 @@ struct CfgDocumentError {
 // line 0 says that more were left out.
 std::vector<CfgDocumentError> cfg_document_read(std::string_view text, const char* source, CfgPatch* patch);
 
+// The options of the settings as text, one row each, read by the command
+// line and the completion script.
+enum class CfgTextOptionId { TARGET, SHOW, JSON, DEFAULTS, GET, SET, APPLY };
+struct CfgTextOption {
+    CfgTextOptionId id;
+    const char* word;  // "--file"
+    bool takes_value;  // "--file PATH" or "--file=PATH"
+};
+extern const CfgTextOption cfg_text_options[7];
+
 // The command line beyond the screens and /H.  Returns only when the
 // arguments are none of the text options (the screens or /H start as they
 // always have, through cfg_start).

@@ -195,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "qvconfig: --show, --get, --set and --apply go one at a time\n"},
         CommandCase{"unknown word after an option", Start::DEFAULTS, {"--show", "--verbose"}, {}, 100, "",
                     "qvconfig: unknown option --verbose (qvconfig --help lists the options)\n"},
+        CommandCase{"a value given to an option that takes none", Start::DEFAULTS, {"--show=all"}, {}, 100, "",
+                    "qvconfig: unknown option --show=all (qvconfig --help lists the options)\n"},
         CommandCase{"a word no option starts stays the screens'", Start::DEFAULTS, {"--shows"}, {}, 5, "",
                     NO_TERMINAL}),
     NameByWhat());
