@@ -10,6 +10,13 @@
 ConfigRecord cfg_record;
 ConfigRecord cfg_record_as_read;
 
+namespace {
+const char* target_file = CFG_TARGET_FILE;
+}  // namespace
+
+void cfg_set_target_file(const char* path) { target_file = path; }
+const char* cfg_target_file() { return target_file; }
+
 const ConfigRecord cfg_default_record = {
     CFG_MAGIC,
     CFG_VERSION,
@@ -41,14 +48,15 @@ const ConfigRecord cfg_default_record = {
 namespace {
 
 // The reason of the last failure, kept whole: the system's text is copied at
-// the failing step, before a close or another call can change it.
-char fault_text[160];
+// the failing step, before a close or another call can change it.  Room for
+// the longest path a system takes (--file) and the reason after it.
+char fault_text[4096 + 160];
 
 uint16_t fault(uint16_t code, const char* reason, const char* system = nullptr) {
     if (system != nullptr) {
-        std::snprintf(fault_text, sizeof fault_text, "%s: %s: %s", CFG_TARGET_FILE, reason, system);
+        std::snprintf(fault_text, sizeof fault_text, "%s: %s: %s", target_file, reason, system);
     } else {
-        std::snprintf(fault_text, sizeof fault_text, "%s: %s", CFG_TARGET_FILE, reason);
+        std::snprintf(fault_text, sizeof fault_text, "%s: %s", target_file, reason);
     }
     return code;
 }
@@ -145,7 +153,7 @@ const char* cfg_file_fault() { return fault_text; }
 uint16_t cfg_read_record(ConfigRecord* record) {
     fault_text[0] = 0;
     FileService& fs = files();
-    int handle = fs.open_existing(CFG_TARGET_FILE, FileAccess::read_only);
+    int handle = fs.open_existing(target_file, FileAccess::read_only);
     if (handle < 0) return fault(CFG_CANNOT_OPEN, "cannot open", fs.last_error());
 
     uint16_t result = CFG_OK;
@@ -170,7 +178,7 @@ uint16_t cfg_read_record(ConfigRecord* record) {
 uint16_t cfg_write_changes(const ConfigRecord* record, const ConfigRecord* base) {
     fault_text[0] = 0;
     FileService& fs = files();
-    int handle = fs.open_existing(CFG_TARGET_FILE, FileAccess::read_write);
+    int handle = fs.open_existing(target_file, FileAccess::read_write);
     if (handle < 0) return fault(CFG_CANNOT_OPEN, "cannot open for writing", fs.last_error());
 
     // From the lock to the close no other save comes between what is read

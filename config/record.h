@@ -67,6 +67,10 @@ inline constexpr uint32_t CFG_RECORD_OFFSET = 3;  // in the target file
 inline constexpr std::size_t CFG_HEAD_BYTES = offsetof(ConfigRecord, support_path);
 inline constexpr std::size_t CFG_PATH_MAX = 50;    // characters; byte 54 holds the last terminator
 inline constexpr const char* CFG_TARGET_FILE = "QVANE.COM";
+// The file the record is read from and written to: CFG_TARGET_FILE unless
+// the command line named another (--file).  The path is kept, not copied.
+void cfg_set_target_file(const char* path);
+const char* cfg_target_file();
 
 // Results of the file operations, and the exit codes they become.
 inline constexpr uint16_t CFG_OK = 0;

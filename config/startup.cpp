@@ -17,8 +17,17 @@ const char usage[] =
     "       qvconfig --help      show this text\n"
     "       qvconfig --version   show the version\n"
     "\n"
+    "Settings as text (options in any order; each may follow --file PATH):\n"
+    "       qvconfig --show [--json] [--defaults]      every setting, TOML or JSON\n"
+    "       qvconfig --get NAME [--json] [--defaults]  one setting's value\n"
+    "       qvconfig --set NAME=VALUE ...   change settings (checked as on screen)\n"
+    "       qvconfig --apply FILE           take a document back (-: standard input)\n"
+    "       qvconfig --file PATH [/H<path>] the screens, or /H, on PATH\n"
+    "  --defaults: the built-in defaults instead of the file.  The names and their\n"
+    "  values: qvconfig --show --defaults.\n"
+    "\n"
     "Works on the configuration record in QVANE.COM in the current directory.\n"
-    "Only the first argument counts; /H and its path are one argument\n"
+    "Otherwise only the first argument counts; /H and its path are one argument\n"
     "('/Hd:\\tools'), stored as typed, at most 50 characters.\n"
     "\n"
     "Keys:\n"
@@ -36,8 +45,9 @@ const char usage[] =
     "  2    reading or writing failed, or the file holds no configuration record\n"
     "  3    the record's version is not 0102h\n"
     "  5    the screens need a terminal on standard input and output\n"
-    "  100  invalid option; the line \"Invalid option: <argument>\" is printed\n"
-    "With /H, a failure's reason is told on standard error.\n"
+    "  100  invalid option; the line \"Invalid option: <argument>\" is printed;\n"
+    "       or a text option, setting, value or document was refused\n"
+    "With /H and the text options, a failure's reason is told on standard error.\n"
     "\n"
     "Environment:\n"
     "  TERM                    the terminal type (colours, cursor shape)\n"
@@ -65,7 +75,9 @@ void tell(const char* text) {
     process_exit(result);
 }
 
-[[noreturn]] void option_mode(const char* argument) {
+}  // namespace
+
+void cfg_option_mode(const char* argument) {
     uint16_t result = cfg_load_record();
     if (result != CFG_OK) end_with(result);
 
@@ -101,8 +113,6 @@ void tell(const char* text) {
     end_with(result);
 }
 
-}  // namespace
-
 void cfg_start(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         write_out(usage);
@@ -115,5 +125,5 @@ void cfg_start(int argc, char** argv) {
         process_exit(0);
     }
     if (argc <= 1 || argv[1][0] != '/') cfg_interactive();
-    option_mode(argv[1]);
+    cfg_option_mode(argv[1]);
 }

@@ -1,8 +1,9 @@
 // Writes the seed corpus of the fuzz targets into fuzz/corpus/, the key
-// dictionary fuzz/keys.dict (key words, for the program target) and the
+// dictionary fuzz/keys.dict (key words, for the program target), the
 // terminal dictionary fuzz/terminal.dict (terminal bytes, for the keys
-// target), from the one record layout, the one image helper and the one key
-// vocabulary the program and its tests use.
+// target) and the settings dictionary fuzz/settings.dict, from the one record
+// layout, the one image helper, the one key vocabulary and the one table of
+// settings the program and its tests use.
 //
 // Each program seed is a path through the program a person would take, so
 // the fuzzer starts from inputs that reach every screen and both ends of
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "config/record.h"
+#include "config/settings/settings.h"
 #include "platform/keys.h"
 #include "tools/target_image.h"
 
@@ -167,6 +169,56 @@ Seeds record_seeds() {
                                       }),
                                       TAIL_BYTES)},
     };
+}
+
+// The settings target's input: a base record, then a document.
+Bytes settings_input(const ConfigRecord& base, const std::string& document) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&base);
+    Bytes data(bytes, bytes + sizeof base);
+    data.insert(data.end(), document.begin(), document.end());
+    return data;
+}
+
+Seeds settings_seeds() {
+    const std::string defaults = cfg_document_write(cfg_default_record);
+    return {
+        {"defaults_onto_odd", settings_input(ODD, defaults)},
+        {"odd_shown", settings_input(cfg_default_record, cfg_document_write(ODD))},
+        {"subset", settings_input(ODD, "sort_order = \"descending\"\nfile_limit = 100\n"
+                                       "support_path = 'D:\\TOOLS'\n[monochrome]\nmain_blinking = \"blinking red on blue\"\n")},
+        {"escapes_and_glyphs", settings_input(cfg_default_record, "support_path = \"C:\\\\caf\\u00E9\\t\u2591\"\n")},
+        {"errors", settings_input(cfg_default_record, "format = 1\nbogus = 1\nfile_limit = 99\nsort_order = 255\n"
+                                                      "[colour]\nmain_upper_case = \"PINK ON BLUE\"\n")},
+        {"given_twice", settings_input(cfg_default_record, "sort_order = \"NAME\"\nsort_order = \"NAME\"\n")},
+        {"newer_format", settings_input(cfg_default_record, "format = 2\n")},
+        // Once undefined behaviour in toml++'s character classes.
+        {"letter_after_value", settings_input(cfg_default_record, "sort_order = \"NAME\" \u00E9\nform_length = 1\u3001\n")},
+        {"nested", settings_input(cfg_default_record, "colour = { main_upper_case = [[[[1]]]] }\nx.y.z = 1.5e300\n")},
+    };
+}
+
+// The settings target's dictionary: every name, choice and colour word.
+std::string settings_dictionary() {
+    std::string out =
+        "# The names and values of the settings document, for the settings fuzz\n"
+        "# target.  Written by make_corpus: change it there.\n";
+    std::vector<std::string> words = {"format", "[colour]", "[monochrome]", "BLINKING", " ON ", "LIGHT ", "GREY"};
+    for (std::size_t i = 0; i < CFG_SETTING_COUNT; ++i) {
+        CfgSetting s = cfg_setting(i);
+        words.push_back(s.item != nullptr ? s.item->name : cfg_attribute_roles[s.role].name);
+        for (const std::string& choice : cfg_setting_choices(i)) words.push_back('"' + choice + '"');
+    }
+    for (int fore = 0; fore < 16; ++fore) words.push_back(cfg_colour_name(static_cast<uint8_t>(fore)));
+    std::size_t n = 0;
+    for (const std::string& word : words) {
+        out += "w" + std::to_string(n++) + "=\"";
+        for (char c : word) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += "\"\n";
+    }
+    return out;
 }
 
 // The program target's dictionary: the keys the program acts on, low byte
@@ -324,11 +376,12 @@ int main(int argc, char** argv) {
     const fs::path folder = argv[argc - 1];
     bool same = true;
     for (const auto& [target, seeds] : {std::pair{"program", program_seeds()}, std::pair{"record", record_seeds()},
-                                        std::pair{"keys", keys_seeds()}}) {
+                                        std::pair{"keys", keys_seeds()}, std::pair{"settings", settings_seeds()}}) {
         for (const auto& [name, data] : seeds) same = put(folder / "corpus" / target / name, data, check) && same;
     }
     for (const auto& [file, text] : {std::pair{"keys.dict", keys_dictionary()},
-                                     std::pair{"terminal.dict", terminal_dictionary()}})
+                                     std::pair{"terminal.dict", terminal_dictionary()},
+                                     std::pair{"settings.dict", settings_dictionary()}})
         same = put(folder / file, Bytes(text.begin(), text.end()), check) && same;
     return same ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -135,6 +136,32 @@ std::string HostLocale::escape_controls(const char* text, std::size_t length) co
         }
         i += n;
     }
+    return out;
+}
+
+std::string HostLocale::from_cp437(const char* bytes, std::size_t length) const {
+    std::string out;
+    out.reserve(length * 3);
+    locale_t previous = uselocale(locale_ != static_cast<locale_t>(nullptr) ? locale_ : LC_GLOBAL_LOCALE);
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<uint8_t>(bytes[i]);
+        if (byte < 0x80 || ascii_) {
+            out += static_cast<char>(byte);
+            continue;
+        }
+        const char32_t character = cp437_to_unicode[byte];
+        char encoded[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t n = std::wcrtomb(encoded, static_cast<wchar_t>(character), &state);
+        if (n == static_cast<std::size_t>(-1)) {
+            char escape[12];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(character));
+            out += escape;
+        } else {
+            out.append(encoded, n);
+        }
+    }
+    uselocale(previous);
     return out;
 }
 

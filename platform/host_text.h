@@ -72,6 +72,14 @@ public:
     // are.
     std::string escape_controls(const char* text, std::size_t length) const;
 
+    // The way back of to_cp437: code page 437 bytes as text of this locale.
+    // Bytes below 80h are their ASCII characters, and in the C/POSIX locale
+    // bytes 80h-FFh stay as they are, by the two rules above; every other
+    // byte becomes the character code page 437 shows for it, in this
+    // locale's encoding, or \uXXXX (its Unicode number) where the locale has
+    // no encoding for it.
+    std::string from_cp437(const char* bytes, std::size_t length) const;
+
 private:
     enum Decoded { CHARACTER, INCOMPLETE, INVALID };
     // mbrtowc under this locale: *length bytes make *character.

@@ -60,10 +60,14 @@ constexpr std::size_t bytes_of(std::initializer_list<FieldLine> lines) {
         for (const ListedField& f : line) n += f.size;
     return n;
 }
+// clang reads no initializer list's backing array in a constant expression,
+// so the fuzz build (clang) leaves the check to the GCC builds.
+#if !defined(__clang__)
 static_assert(sizeof(MenuLibrary::source_name) + bytes_of({header_lines[0], header_lines[1]}) ==
               sizeof(MenuLibrary));
 static_assert(sizeof(Menu::name) + bytes_of({head_lines[0], head_lines[1], head_lines[2]}) == sizeof(Menu));
 static_assert(bytes_of({item_line}) == sizeof(MenuItem));
+#endif
 
 std::string hex(unsigned long v, int digits) {
     char buf[24];

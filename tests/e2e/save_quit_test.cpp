@@ -169,3 +169,43 @@ TEST_P(RunSignalled, LeavesTerminalAndFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunSignalled, ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT),
                          NameBySignal());
+
+// Catches --file ignored by the screens (the save going to ./QVANE.COM), or
+// another file written besides: the screens read and save the file named.
+TEST_F(Run, FileNamesTheFileTheScreensWorkOn) {
+    const Bytes original = write_default_target();
+    std::filesystem::create_directory(target().parent_path() / "other");
+    const std::filesystem::path other = target().parent_path() / "other" / "GAME.COM";
+    write_file(other, original);
+
+    VtOptions o = options();
+    o.arguments = {"--file", "other/GAME.COM"};
+    start_at_main_menu(o);
+    press("m");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
+    press(repeat(DOWN, 2) + ENTER);  // Disk Logging Method
+    expect_row(6, config_row(CONFIG_DISK_LOGGING, "STANDARD"));
+    press(ESC);
+    expect_text(menu_text("MAIN", MAIN_SAVE));
+    press("s");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
+    press(ENTER);
+    EXPECT_EQ(exit_code(), 0);
+    Bytes changed = original;
+    changed[RECORD_AT + REC_DISK_LOGGING] = 0x01;
+    EXPECT_EQ(read_file(other), changed);
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches the OPENERR box rewritten with the path --file named: the boxes
+// keep their texts (standard error names the path where there is one).
+TEST_F(Run, MissingFileNamedByFileLeavesTheOpenErrorBox) {
+    const Bytes original = write_default_target();
+    VtOptions o = options();
+    o.arguments = {"--file=NONE.COM"};
+    start(o);
+    EXPECT_EQ(exit_code(), 1);
+    expect_openerr(1);
+    EXPECT_EQ(read_target(), original);
+    EXPECT_FALSE(std::filesystem::exists(target().parent_path() / "NONE.COM"));
+}

@@ -1,6 +1,7 @@
 // A save against what happens around it: a signal in the middle of its
 // write, another run of the program saving the same file, another program
 // holding the file's lock.
+#include "tests/config/run_program.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/param_name.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr std::size_t REC_AUDIBLE_ERROR = 60;
 constexpr std::size_t REC_KEEP_FILESPEC = 62;
+constexpr std::size_t REC_DISPLAY_FORMAT = 63;
 
 // Waits until the program sits in its key wait having taken every key sent:
 // what it shows then is final.  False when it ended instead.
@@ -272,6 +274,41 @@ TEST_F(Saving, TheLaterSaveWinsASettingBothChanged) {
     Bytes expected = with_disk_logging(original);
     expected[RECORD_AT + REC_FORM_LENGTH] = 200;
     expected[RECORD_AT + REC_FORM_LENGTH + 1] = 0;
+    EXPECT_EQ(read_target(), expected);
+}
+
+// Catches a script's --set and a person's screens undoing each other: the
+// person has read the file, a script sets the sort order and the file
+// display format, then the person changes Keep Filespec and the display
+// format too, and saves.  The file must hold the script's sort order, the
+// person's Keep Filespec and the person's display format (the later save
+// wins the setting both changed); a script run after keeps all of them.
+TEST_F(Saving, ScriptAndScreensKeepEachOthersChanges) {
+    const Bytes original = write_default_target();
+    start_at_main_menu();
+
+    qvtest::RunResult script = qvtest::run_program(
+        QVCONFIG, {"--set", "sort_order=DESCENDING", "--set", "display_format=ONE COLUMN"}, target().parent_path());
+    ASSERT_EQ(script.exit_code, 0) << script.err;
+
+    open_items();
+    press(repeat(DOWN, 8) + ENTER);  // item 9, read as THREE COLUMNS
+    expect_row(12, config_row(CONFIG_DISPLAY_FORMAT, "TWO COLUMNS"));
+    press(std::string(UP) + ENTER);  // item 8
+    expect_row(11, config_row(CONFIG_KEEP_FILESPEC, "YES"));
+    back_to_main_menu();
+    answer_save();
+    EXPECT_EQ(exit_code(), 0);
+
+    Bytes expected = original;
+    expected[RECORD_AT + REC_SORT_ORDER] = 0x00;
+    expected[RECORD_AT + REC_KEEP_FILESPEC] = 0xFF;
+    expected[RECORD_AT + REC_DISPLAY_FORMAT] = 1;
+    EXPECT_EQ(read_target(), expected);
+
+    script = qvtest::run_program(QVCONFIG, {"--set", "form_length=66"}, target().parent_path());
+    ASSERT_EQ(script.exit_code, 0) << script.err;
+    expected[RECORD_AT + REC_FORM_LENGTH] = 66;
     EXPECT_EQ(read_target(), expected);
 }
 

@@ -141,6 +141,46 @@ TEST_P(Locales, ControlsAreShownAsEscapes) {
 
 INSTANTIATE_TEST_SUITE_P(HostText, Locales, ::testing::ValuesIn(locale_cases), NameByWhat());
 
+struct BackCase {
+    const char* what;
+    const TestLocale& (*locale)();
+    std::string cp437;  // bytes of the record
+    std::string text;   // as the locale shows them
+};
+
+void PrintTo(const BackCase& c, std::ostream* out) { *out << c.what; }
+
+using LocalesBack = InLocale<BackCase>;
+
+// Catches the way back from code page 437 disagreeing with the way in (a
+// --get whose output --set would store as other bytes), or a character the
+// locale lacks written as bytes of another character set.
+TEST_P(LocalesBack, CodePage437BecomesTheLocalesText) {
+    const BackCase& c = GetParam();
+    EXPECT_EQ(locale_->from_cp437(c.cp437.data(), c.cp437.size()), c.text);
+    // Where no character was written as an escape, the text reads back to the bytes.
+    if (c.text.find("\\u") == std::string::npos) {
+        std::string back;
+        for (std::size_t i = 0; i < c.text.size();) {
+            HostChar h = locale_->to_cp437(reinterpret_cast<const uint8_t*>(c.text.data()) + i, c.text.size() - i);
+            ASSERT_GT(h.length, 0u);
+            ASSERT_GE(h.cp437, 0) << testing::PrintToString(c.text.substr(i));
+            back += static_cast<char>(h.cp437);
+            i += h.length;
+        }
+        EXPECT_EQ(back, c.cp437);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostText, LocalesBack,
+    ::testing::Values(BackCase{"UTF-8", utf8_locale, "C:\\caf\x82\xB0", "C:\\caf\xC3\xA9\xE2\x96\x91"},
+                      BackCase{"Latin-1", latin1_locale, "caf\x82\x9C", "caf\xE9\xA3"},
+                      BackCase{"Latin-1 lacks a glyph", latin1_locale, "a\xB0", "a\\u2591"},
+                      BackCase{"C locale", c_locale, "\x82\xB0", "\x82\xB0"},
+                      BackCase{"Big5", big5_locale, "\xF8\xF1", "\xA2\x58\xA1\xD3"}),
+    NameByWhat());
+
 // Catches a locale that the system lacks taken for something other than
 // the C locale.
 TEST(HostText, AMissingLocaleIsTheCLocale) {
