@@ -8,7 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
+#include <span>
 #include <stdexcept>
 
 #include "menu/menu.h"
@@ -26,48 +26,47 @@ struct ListedField {
 #define LISTED(Record, member, shown) \
     ListedField { #member, offsetof(Record, member), sizeof(Record::member), Shown::shown }
 
-using FieldLine = std::initializer_list<ListedField>;
+using FieldLine = std::span<const ListedField>;
 
 // The header after its source name, and a record head after its name, in lines.
-const FieldLine header_lines[] = {
-    {LISTED(MenuLibrary, marker, Hex2), LISTED(MenuLibrary, format1, Decimal),
-     LISTED(MenuLibrary, reserved1, Bytes), LISTED(MenuLibrary, format2, Decimal),
-     LISTED(MenuLibrary, menu_count, Decimal), LISTED(MenuLibrary, first_menu, Decimal)},
-    {LISTED(MenuLibrary, reserved2, Decimal), LISTED(MenuLibrary, reserved3, Decimal),
-     LISTED(MenuLibrary, total_length, Decimal), LISTED(MenuLibrary, reserved4, Decimal),
-     LISTED(MenuLibrary, reserved5, Decimal), LISTED(MenuLibrary, reserved6, Bytes)},
-};
-const FieldLine head_lines[] = {
-    {LISTED(Menu, result, Hex4), LISTED(Menu, left, Decimal), LISTED(Menu, top, Decimal), LISTED(Menu, dx, Decimal),
-     LISTED(Menu, dy, Decimal), LISTED(Menu, frame_style, Decimal), LISTED(Menu, frame_kind, Decimal),
-     LISTED(Menu, fill_char, Hex2), LISTED(Menu, options, Hex2)},
-    {LISTED(Menu, frame_attr, Decimal), LISTED(Menu, fill_attr, Decimal), LISTED(Menu, title_attr, Decimal),
-     LISTED(Menu, item_attr, Decimal), LISTED(Menu, current_attr, Decimal), LISTED(Menu, inactive_attr, Decimal),
-     LISTED(Menu, pointer_attr, Decimal), LISTED(Menu, hot_attr, Decimal)},
-    {LISTED(Menu, item_count, Decimal), LISTED(Menu, current, Decimal), LISTED(Menu, state, Hex2),
-     LISTED(Menu, marker, Hex2), LISTED(Menu, length, Decimal), LISTED(Menu, attr_bank, Decimal),
-     LISTED(Menu, options2, Hex2), LISTED(Menu, reserved, Bytes)},
-};
-const FieldLine item_line = {LISTED(MenuItem, flags, Hex2), LISTED(MenuItem, col, Decimal),
-                             LISTED(MenuItem, row, Decimal), LISTED(MenuItem, width, Decimal),
-                             LISTED(MenuItem, value, Hex4), LISTED(MenuItem, text_offset, Hex4)};
+constexpr ListedField header_counts[] = {
+    LISTED(MenuLibrary, marker, Hex2), LISTED(MenuLibrary, format1, Decimal),
+    LISTED(MenuLibrary, reserved1, Bytes), LISTED(MenuLibrary, format2, Decimal),
+    LISTED(MenuLibrary, menu_count, Decimal), LISTED(MenuLibrary, first_menu, Decimal)};
+constexpr ListedField header_rest[] = {
+    LISTED(MenuLibrary, reserved2, Decimal), LISTED(MenuLibrary, reserved3, Decimal),
+    LISTED(MenuLibrary, total_length, Decimal), LISTED(MenuLibrary, reserved4, Decimal),
+    LISTED(MenuLibrary, reserved5, Decimal), LISTED(MenuLibrary, reserved6, Bytes)};
+constexpr FieldLine header_lines[] = {header_counts, header_rest};
+constexpr ListedField head_place[] = {
+    LISTED(Menu, result, Hex4), LISTED(Menu, left, Decimal), LISTED(Menu, top, Decimal), LISTED(Menu, dx, Decimal),
+    LISTED(Menu, dy, Decimal), LISTED(Menu, frame_style, Decimal), LISTED(Menu, frame_kind, Decimal),
+    LISTED(Menu, fill_char, Hex2), LISTED(Menu, options, Hex2)};
+constexpr ListedField head_attributes[] = {
+    LISTED(Menu, frame_attr, Decimal), LISTED(Menu, fill_attr, Decimal), LISTED(Menu, title_attr, Decimal),
+    LISTED(Menu, item_attr, Decimal), LISTED(Menu, current_attr, Decimal), LISTED(Menu, inactive_attr, Decimal),
+    LISTED(Menu, pointer_attr, Decimal), LISTED(Menu, hot_attr, Decimal)};
+constexpr ListedField head_state[] = {
+    LISTED(Menu, item_count, Decimal), LISTED(Menu, current, Decimal), LISTED(Menu, state, Hex2),
+    LISTED(Menu, marker, Hex2), LISTED(Menu, length, Decimal), LISTED(Menu, attr_bank, Decimal),
+    LISTED(Menu, options2, Hex2), LISTED(Menu, reserved, Bytes)};
+constexpr FieldLine head_lines[] = {head_place, head_attributes, head_state};
+constexpr ListedField item_fields[] = {
+    LISTED(MenuItem, flags, Hex2), LISTED(MenuItem, col, Decimal), LISTED(MenuItem, row, Decimal),
+    LISTED(MenuItem, width, Decimal), LISTED(MenuItem, value, Hex4), LISTED(MenuItem, text_offset, Hex4)};
+constexpr FieldLine item_line = item_fields;
 #undef LISTED
 
 // Every byte of the records is listed: a field added to a struct must be added here.
-constexpr std::size_t bytes_of(std::initializer_list<FieldLine> lines) {
+constexpr std::size_t bytes_of(std::span<const FieldLine> lines) {
     std::size_t n = 0;
     for (const FieldLine& line : lines)
         for (const ListedField& f : line) n += f.size;
     return n;
 }
-// clang reads no initializer list's backing array in a constant expression,
-// so the fuzz build (clang) leaves the check to the GCC builds.
-#if !defined(__clang__)
-static_assert(sizeof(MenuLibrary::source_name) + bytes_of({header_lines[0], header_lines[1]}) ==
-              sizeof(MenuLibrary));
-static_assert(sizeof(Menu::name) + bytes_of({head_lines[0], head_lines[1], head_lines[2]}) == sizeof(Menu));
-static_assert(bytes_of({item_line}) == sizeof(MenuItem));
-#endif
+static_assert(sizeof(MenuLibrary::source_name) + bytes_of(header_lines) == sizeof(MenuLibrary));
+static_assert(sizeof(Menu::name) + bytes_of(head_lines) == sizeof(Menu));
+static_assert(bytes_of({&item_line, 1}) == sizeof(MenuItem));
 
 std::string hex(unsigned long v, int digits) {
     char buf[24];
