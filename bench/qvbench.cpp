@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -643,6 +644,65 @@ const char* verdict(bool met) { return met ? "met" : "**missed**"; }
 
 }  // namespace
 
+// ---- whole processes ----------------------------------------------------------------
+
+// /H, the text options and dd writing the same 92 bytes, as a batch file
+// runs them: each a whole process, alternated so that all see the same load.
+struct ProcessFigures {
+    int repetitions = 0;
+    std::vector<std::string> names;
+    std::vector<std::vector<int64_t>> ns;
+};
+
+bool measure_processes(const Target& t, const std::string& option_dir, int repetitions, ProcessFigures* out) {
+    std::fprintf(stderr, "qvbench: /H, --show, --get, --set and dd, %d times each...\n", repetitions);
+    std::string record = option_dir + "/record";
+    {
+        std::ifstream in(option_dir + "/QVANE.COM", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(record, std::ios::binary) << bytes.substr(CFG_RECORD_OFFSET, sizeof(ConfigRecord));
+    }
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"`qvconfig /Hc:\\qv\\support`", {t.qvconfig, "/Hc:\\qv\\support"}},
+        {"`qvconfig --show`", {t.qvconfig, "--show"}},
+        {"`qvconfig --get sort_order`", {t.qvconfig, "--get", "sort_order"}},
+        {"`qvconfig --set sort_order=ASCENDING`", {t.qvconfig, "--set", "sort_order=ASCENDING"}},
+        {"`dd conv=notrunc bs=1 seek=3 count=92`",
+         {"/bin/dd", "if=" + record, "of=QVANE.COM", "conv=notrunc", "bs=1", "seek=3", "count=92", "status=none"}},
+    };
+    out->repetitions = repetitions;
+    out->ns.assign(commands.size(), {});
+    for (const auto& c : commands) out->names.push_back(c.first);
+    for (int i = 0; i < 10; ++i)
+        for (const auto& c : commands) run_once(c.second, option_dir);
+    for (int i = 0; i < repetitions; ++i) {
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            int64_t n = run_once(commands[k].second, option_dir);
+            if (n < 0) {
+                std::fprintf(stderr, "qvbench: %s failed\n", commands[k].first.c_str());
+                return false;
+            }
+            out->ns[k].push_back(n);
+        }
+    }
+    return true;
+}
+
+void print_processes(const ProcessFigures& p) {
+    std::vector<double> medians;
+    for (const auto& runs : p.ns) medians.push_back(ms(median(runs)));
+    const double option = medians[0], dd = medians.back();
+    std::printf("\n### Whole-process time, median of %d runs each (alternated)\n\n", p.repetitions);
+    std::printf("| | Median (ms) | Goal |\n|---|---|---|\n");
+    std::printf("| %s | %s | within 2 x dd: %s (%s x) |\n", p.names[0].c_str(), fmt("%.3f", option).c_str(),
+                verdict(option <= 2 * dd), fmt("%.2f", option / dd).c_str());
+    for (std::size_t k = 1; k + 1 < p.names.size(); ++k) {
+        std::printf("| %s | %s | within 1.2 x /H: %s (%s x) |\n", p.names[k].c_str(), fmt("%.3f", medians[k]).c_str(),
+                    verdict(medians[k] <= 1.2 * option), fmt("%.2f", medians[k] / option).c_str());
+    }
+    std::printf("| %s | %s | |\n", p.names.back().c_str(), fmt("%.3f", dd).c_str());
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: qvbench <qvconfig> <mksample> [repetitions]\n");
@@ -689,6 +749,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvbench: mksample failed\n");
         return 1;
     }
+    if (argc > 4 && std::strcmp(argv[4], "processes") == 0) {
+        ProcessFigures processes;
+        if (!measure_processes(t, option_dir, repetitions, &processes)) return 1;
+        print_processes(processes);
+        return 0;
+    }
 
     // The first palette is the one this terminal gets with no setting: its
     // session gives every figure; the others give their moves.
@@ -719,30 +785,8 @@ int main(int argc, char** argv) {
     FirstFrame qv_first = first_frame_median({t.qvconfig}, t, 11, "Modify Quorvane Configuration Items");
     FirstFrame dialog_first = first_frame_median(dialog_main_args(), t, 11, "Quit Without Saving Changes");
 
-    std::fprintf(stderr, "qvbench: /H against dd, %d times each...\n", repetitions);
-    std::string record = option_dir + "/record";
-    {
-        std::ifstream in(option_dir + "/QVANE.COM", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(record, std::ios::binary) << bytes.substr(CFG_RECORD_OFFSET, sizeof(ConfigRecord));
-    }
-    std::vector<int64_t> option_ns, dd_ns;
-    const std::vector<std::string> option_cmd = {t.qvconfig, "/Hc:\\qv\\support"};
-    const std::vector<std::string> dd_cmd = {"/bin/dd", "if=" + record, "of=QVANE.COM",
-                                             "conv=notrunc", "bs=1", "seek=3", "count=92",
-                                             "status=none"};
-    for (int i = 0; i < 10; ++i) run_once(option_cmd, option_dir), run_once(dd_cmd, option_dir);
-    for (int i = 0; i < repetitions; ++i) {
-        // Alternated, so that both see the same load on the machine.
-        int64_t a = run_once(option_cmd, option_dir);
-        int64_t b = run_once(dd_cmd, option_dir);
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "qvbench: /H or dd failed\n");
-            return 1;
-        }
-        option_ns.push_back(a);
-        dd_ns.push_back(b);
-    }
+    ProcessFigures processes;
+    if (!measure_processes(t, option_dir, repetitions, &processes)) return 1;
 
     // ---- the tables ----
     // dialog's own ratio: its bytes against the lower bound of the changes
@@ -839,14 +883,7 @@ int main(int argc, char** argv) {
     std::printf("| dialog --menu | %s | %ld | %zu | |\n", fmt("%.0f", dmain.idle_cpu_ms).c_str(),
                 dmain.idle_switches, dmain.idle_bytes);
 
-    double option_median = ms(median(option_ns)), dd_median = ms(median(dd_ns));
-    std::printf("\n### Whole-process time, median of %d runs each (alternated)\n\n", repetitions);
-    std::printf("| | Median (ms) | Goal |\n|---|---|---|\n");
-    std::printf("| `qvconfig /Hc:\\qv\\support` | %s | within 2 x dd: %s (%s x) |\n",
-                fmt("%.3f", option_median).c_str(), verdict(option_median <= 2 * dd_median),
-                fmt("%.2f", option_median / dd_median).c_str());
-    std::printf("| `dd conv=notrunc bs=1 seek=3 count=92` | %s | |\n", fmt("%.3f", dd_median).c_str());
-
+    print_processes(processes);
     std::printf("\n### Peak memory (VmHWM)\n\n");
     std::printf("| | MAIN up: median of 11 starts (kB) | End of the session (kB) | "
                 "RssAnon at the end (kB) | Goal: below dialog |\n|---|---|---|---|---|\n");

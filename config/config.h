@@ -4,12 +4,16 @@
 
 #include <cstdint>
 
+#include "config/items.h"
 #include "config/record.h"
 #include "menu/menu.h"
 #include "screen/numfmt.h"
 
 // Program entry: option mode (/H) or interactive mode.  Never returns.
 [[noreturn]] void cfg_start(int argc, char** argv);
+// Option mode on its argument ("/Hd:\tools"): reads the record, stores the
+// path, writes the record and ends.
+[[noreturn]] void cfg_option_mode(const char* argument);
 
 // Main menu loop.
 struct CfgMenus {
@@ -37,7 +41,6 @@ void cfg_set_retrace_wait(uint16_t on);
 
 // Configuration items editor.
 inline constexpr uint8_t CFG_VALUE_COLUMN = 56;
-inline constexpr uint8_t CFG_ITEM_COUNT = 16;
 void cfg_edit_items();
 void cfg_format_item(uint8_t item);
 void cfg_set_item_text(Menu* menu, uint8_t item, uint8_t position, const char* text);

@@ -1,142 +1,158 @@
 // The configuration items editor: the CONFIG menu lists the sixteen items
 // with their values written into the items' own texts, and choosing an item
-// changes its field of the working record at once.
+// changes its field of the working record at once.  What each item is, and
+// how it changes, comes from the table of items below.
+#include "config/items.h"
+
 #include <cstring>
 
 #include "config/config.h"
+#include "qv_menudata_items.h"
 #include "screen/video.h"
 
 namespace {
 
-constexpr uint8_t ITEM_PATH = 1;
-constexpr uint8_t ITEM_FILE_LIMIT = 2;
-constexpr uint8_t ITEM_FORM_LENGTH = 16;
 constexpr uint8_t PATH_LABEL_END = 14;  // "Quorvane Path " fills characters 0 to 13
 constexpr uint8_t ITEM_TEXT_LENGTH = 76;
-constexpr uint16_t FILE_LIMIT_LOWEST = 100;
-
-struct ValueText {
-    uint16_t value;
-    const char* text;
-};
+constexpr uint8_t PATH_SHOWN_FROM_VALUE_COLUMN = 20;  // longer paths end at the last character
 
 // The texts each stored value is shown as.  A value not listed has no text
 // and leaves the item's text as it was.
-constexpr ValueText NO_YES[] = {{0x00, "NO"}, {0xFF, "YES"}, {0, nullptr}};
-constexpr ValueText DISK_LOGGING[] = {{0, "QUICK"}, {1, "STANDARD"}, {0, nullptr}};
-constexpr ValueText DISPLAY_TYPE[] = {{0x00, "COMPOSITE"}, {0x20, "RGB/MONOCHROME"}, {0, nullptr}};
-constexpr ValueText AUDIBLE[] = {{0x00, "OFF"}, {0xFF, "ON"}, {0, nullptr}};
-constexpr ValueText HIGHLIGHT[] = {{0x00, "SCROLLING"}, {0xFF, "FIXED"}, {0, nullptr}};
-constexpr ValueText FORMAT[] = {{0, "THREE COLUMNS"}, {1, "TWO COLUMNS"}, {2, "ONE COLUMN"}, {0, nullptr}};
-constexpr ValueText SEPARATOR[] = {{0x20, "\" \""}, {0x2E, "\".\""}, {0, nullptr}};
-constexpr ValueText WINDOW[] = {{0x00, "SELECTABLE"}, {0xFF, "BYPASSED"}, {0, nullptr}};
-constexpr ValueText CRITERIA[] = {{0, "NAME"}, {1, "EXTENSION"}, {2, "DATE"}, {3, "SIZE"}, {4, "UNSORTED"}, {0, nullptr}};
-constexpr ValueText ORDER[] = {{0x00, "DESCENDING"}, {0xFF, "ASCENDING"}, {0, nullptr}};
-constexpr ValueText REDIRECTION[] = {{1, "STANDARD OUTPUT"}, {4, "PRINTER"}, {0, nullptr}};
+constexpr CfgValueText NO_YES[] = {{0x00, "NO"}, {0xFF, "YES"}};
+constexpr CfgValueText DISK_LOGGING[] = {{0, "QUICK"}, {1, "STANDARD"}};
+constexpr CfgValueText DISPLAY_TYPE[] = {{0x00, "COMPOSITE"}, {0x20, "RGB/MONOCHROME"}};
+constexpr CfgValueText AUDIBLE[] = {{0x00, "OFF"}, {0xFF, "ON"}};
+constexpr CfgValueText HIGHLIGHT[] = {{0x00, "SCROLLING"}, {0xFF, "FIXED"}};
+constexpr CfgValueText FORMAT[] = {{0, "THREE COLUMNS"}, {1, "TWO COLUMNS"}, {2, "ONE COLUMN"}};
+constexpr CfgValueText SEPARATOR[] = {{0x20, "\" \""}, {0x2E, "\".\""}};
+constexpr CfgValueText WINDOW[] = {{0x00, "SELECTABLE"}, {0xFF, "BYPASSED"}};
+constexpr CfgValueText CRITERIA[] = {{0, "NAME"}, {1, "EXTENSION"}, {2, "DATE"}, {3, "SIZE"}, {4, "UNSORTED"}};
+constexpr CfgValueText ORDER[] = {{0x00, "DESCENDING"}, {0xFF, "ASCENDING"}};
+constexpr CfgValueText REDIRECTION[] = {{1, "STANDARD OUTPUT"}, {4, "PRINTER"}};
 
-// The texts of items 3 to 15, by item number.
-const ValueText* value_texts(uint8_t item) {
-    switch (item) {
-        case 3: return DISK_LOGGING;
-        case 4: return DISPLAY_TYPE;
-        case 5: return NO_YES;
-        case 6: return AUDIBLE;
-        case 7: return HIGHLIGHT;
-        case 8: return NO_YES;
-        case 9: return FORMAT;
-        case 10: return SEPARATOR;
-        case 11: return WINDOW;
-        case 12: return NO_YES;
-        case 13: return CRITERIA;
-        case 14: return ORDER;
-        case 15: return REDIRECTION;
-        default: return nullptr;
-    }
+#define FIELD(f) #f, static_cast<uint8_t>(offsetof(ConfigRecord, f)), static_cast<uint8_t>(sizeof(ConfigRecord::f))
+
+// Two-state items write 00h and FFh only.
+#define TOGGLE(texts) CfgItemKind::CHOICE, texts, CfgStep::SWAP, 0x00, 0xFF, nullptr, 0
+#define SWAP(texts, a, b) CfgItemKind::CHOICE, texts, CfgStep::SWAP, a, b, nullptr, 0
+#define CYCLE(texts, highest) CfgItemKind::CHOICE, texts, CfgStep::CYCLE, 0, highest, nullptr, 0
+
+constexpr CfgItem ITEMS[] = {
+    {FIELD(support_path), CONFIG_PATH, "Quorvane Path", CfgItemKind::PATH, {}, CfgStep::ENTRY, 0, CFG_PATH_MAX,
+     &CfgMenus::path, 0, 0, "the folder where the file manager finds its support files (at most 50 characters)"},
+    {FIELD(file_limit), CONFIG_FILE_LIMIT, "File/Directory Limit", CfgItemKind::NUMBER, {}, CfgStep::ENTRY, 0, 65535,
+     &CfgMenus::files, 100, 0, "the most files and directories held in memory (100 to 65,535)"},
+    {FIELD(disk_logging), CONFIG_DISK_LOGGING, "Disk Logging Method", CYCLE(DISK_LOGGING, 1), 0, "how a disk is logged"},
+    {FIELD(display_type), CONFIG_DISPLAY_TYPE, "Display Type", SWAP(DISPLAY_TYPE, 0x00, 0x20), 0, "the display the file manager runs on"},
+    {FIELD(flicker_free), CONFIG_FLICKER_FREE, "Display is \"flicker free\"", TOGGLE(NO_YES), ITEM_SETS_RETRACE_WAIT,
+     "NO slows screen writes down to the display's retrace, so that it shows no snow"},
+    {FIELD(audible_error), CONFIG_AUDIBLE_ERROR, "Audible Error Indicator", TOGGLE(AUDIBLE), 0, "whether the file manager beeps on exception conditions"},
+    {FIELD(highlight_bar), CONFIG_HIGHLIGHT_BAR, "Directory Display Highlight Bar", TOGGLE(HIGHLIGHT), 0,
+     "whether the highlight bar of the directory display scrolls or stays fixed"},
+    {FIELD(keep_filespec), CONFIG_KEEP_FILESPEC, "Keep Filespec", TOGGLE(NO_YES), 0, "whether the filespec is kept when another disk is logged"},
+    {FIELD(display_format), CONFIG_DISPLAY_FORMAT, "File Display Format", CYCLE(FORMAT, 2), 0, "how many columns the file display has"},
+    {FIELD(name_separator), CONFIG_NAME_SEPARATOR, "Filename Separator", SWAP(SEPARATOR, 0x20, 0x2E), 0,
+     "the character shown between a file's name and its extension"},
+    {FIELD(small_window_access), CONFIG_SMALL_WINDOW_ACCESS, "Small File Window Access", TOGGLE(WINDOW), 0,
+     "whether the highlight bar enters the small file window"},
+    {FIELD(system_hidden_access), CONFIG_SYSTEM_HIDDEN_ACCESS, "System and Hidden File Access", TOGGLE(NO_YES), 0,
+     "whether the file manager operates on system and hidden files"},
+    {FIELD(sort_criteria), CONFIG_SORT_CRITERIA, "Sort Criteria", CYCLE(CRITERIA, 4), 0, "what files are sorted by"},
+    {FIELD(sort_order), CONFIG_SORT_ORDER, "Sort Order", TOGGLE(ORDER), 0, "the order files are sorted in"},
+    {FIELD(print_redirection), CONFIG_PRINT_REDIRECTION, "Printer Redirection", SWAP(REDIRECTION, 1, 4), 0, "where the print command sends its output"},
+    {FIELD(form_length), CONFIG_FORM_LENGTH, "Print Form Length", CfgItemKind::NUMBER, {}, CfgStep::ENTRY, 0, 65535, &CfgMenus::formsize, 0, 0,
+     "lines per printed page (0 to 65,535); 0 inserts no form feeds"},
+};
+
+#undef CYCLE
+#undef SWAP
+#undef TOGGLE
+#undef FIELD
+
+static_assert(std::size(ITEMS) == CFG_ITEM_COUNT);
+
+// The editor walks the sixteen as CONFIG's items 1 to CFG_ITEM_COUNT, in the
+// menu's order, and leaves on any item after them.
+constexpr bool are_items_1_to_count() {
+    unsigned seen = 0;
+    for (const CfgItem& item : ITEMS)
+        if (item.menu_item >= 1 && item.menu_item <= CFG_ITEM_COUNT) seen |= 1u << item.menu_item;
+    return seen == ((1u << (CFG_ITEM_COUNT + 1)) - 2);
 }
+static_assert(are_items_1_to_count(), "config/cfgmenus: the sixteen items of CONFIG must be items 1 to 16");
+static_assert(CONFIG_RETURN > CFG_ITEM_COUNT, "config/cfgmenus: CONFIG's RETURN must come after its sixteen items");
 
-// The stored value of items 3 to 15.
-uint16_t stored_value(uint8_t item) {
-    const ConfigRecord& r = cfg_record;
-    switch (item) {
-        case 3: return r.disk_logging;
-        case 4: return r.display_type;
-        case 5: return r.flicker_free;
-        case 6: return r.audible_error;
-        case 7: return r.highlight_bar;
-        case 8: return r.keep_filespec;
-        case 9: return r.display_format;
-        case 10: return r.name_separator;
-        case 11: return r.small_window_access;
-        case 12: return r.system_hidden_access;
-        case 13: return r.sort_criteria;
-        case 14: return r.sort_order;
-        case 15: return r.print_redirection;
-        default: return 0;
-    }
-}
-
-// 00h becomes FFh, anything else 00h.
-void toggle(uint8_t* byte) { *byte = *byte == 0x00 ? 0xFF : 0x00; }
-
-// Where an entry box takes its value: just after the "->" of its item 2.
+// Where an entry box takes its value: just after the "->" of its item ENTRY,
+// the same item in the three boxes.
+static_assert(FILES_ENTRY == PATH_ENTRY && FORMSIZE_ENTRY == PATH_ENTRY,
+              "config/cfgmenus: PATH, FILES and FORMSIZE must have their ENTRY at the same item");
 void entry_position(Menu* box, uint8_t* row, uint8_t* column) {
-    MenuItem* marker = menu_item(box, 2);
+    MenuItem* marker = menu_item(box, PATH_ENTRY);
     *row = static_cast<uint8_t>(box->top + marker->row);
     *column = static_cast<uint8_t>(box->left + marker->col + 2);
 }
 
-void prompt_in_box(Menu* box, uint16_t* field_value) {
+void enter_value(const CfgItem& item) {
+    Menu* box = cfg_menus.*item.box;
     menu_show(box);
     uint8_t row, column;
     entry_position(box, &row, &column);
-    cfg_prompt_number(row, column, field_value);
+    if (item.kind == CfgItemKind::PATH) {
+        cfg_edit_line(row, column, cfg_record.support_path, CFG_PATH_MAX);
+        return;
+    }
+    // The record's 16-bit fields are unaligned; edit a copy.
+    uint16_t value = cfg_item_value(&cfg_record, item);
+    cfg_prompt_number(row, column, &value);
+    while (value < item.lowest) {
+        menu_show(box);
+        cfg_prompt_number(row, column, &value);
+    }
+    cfg_set_item_value(&cfg_record, item, value);
 }
 
-void change_item(uint8_t item) {
-    ConfigRecord& r = cfg_record;
-    uint8_t row, column;
-    switch (item) {
-        case ITEM_PATH:
-            menu_show(cfg_menus.path);
-            entry_position(cfg_menus.path, &row, &column);
-            cfg_edit_line(row, column, r.support_path, CFG_PATH_MAX);
-            break;
-        case ITEM_FILE_LIMIT: {
-            // The record's 16-bit fields are unaligned; edit a copy.
-            uint16_t limit = r.file_limit;
-            do {
-                prompt_in_box(cfg_menus.files, &limit);
-            } while (limit < FILE_LIMIT_LOWEST);
-            r.file_limit = limit;
+void change_item(const CfgItem& item) {
+    uint16_t value = cfg_item_value(&cfg_record, item);
+    switch (item.step) {
+        case CfgStep::ENTRY: enter_value(item); return;
+        case CfgStep::SWAP: value = value == item.from ? item.to : item.from; break;
+        case CfgStep::CYCLE: {
+            uint8_t byte = static_cast<uint8_t>(value);
+            cfg_cycle_value(&byte, static_cast<uint8_t>(item.from), static_cast<uint8_t>(item.to));
+            value = byte;
             break;
         }
-        case ITEM_FORM_LENGTH: {
-            uint16_t length = r.form_length;
-            prompt_in_box(cfg_menus.formsize, &length);
-            r.form_length = length;
-            break;
-        }
-        case 3: cfg_cycle_value(&r.disk_logging, 0, 1); break;
-        case 4: r.display_type = r.display_type == 0x00 ? 0x20 : 0x00; break;
-        case 5:
-            toggle(&r.flicker_free);
-            cfg_set_retrace_wait(r.flicker_free == 0x00);
-            break;
-        case 6: toggle(&r.audible_error); break;
-        case 7: toggle(&r.highlight_bar); break;
-        case 8: toggle(&r.keep_filespec); break;
-        case 9: cfg_cycle_value(&r.display_format, 0, 2); break;
-        case 10: r.name_separator = r.name_separator == 0x20 ? 0x2E : 0x20; break;
-        case 11: toggle(&r.small_window_access); break;
-        case 12: toggle(&r.system_hidden_access); break;
-        case 13: cfg_cycle_value(&r.sort_criteria, 0, 4); break;
-        case 14: toggle(&r.sort_order); break;
-        case 15: r.print_redirection = r.print_redirection == 1 ? 4 : 1; break;
-        default: break;
     }
+    cfg_set_item_value(&cfg_record, item, value);
+    if (item.flags & ITEM_SETS_RETRACE_WAIT) cfg_set_retrace_wait(value == 0x00);
 }
 
 }  // namespace
+
+const std::span<const CfgItem> cfg_items{ITEMS};
+
+const CfgItem* cfg_item_of_menu_item(uint16_t menu_item) {
+    for (const CfgItem& item : ITEMS)
+        if (item.menu_item == menu_item) return &item;
+    return nullptr;
+}
+
+uint16_t cfg_item_value(const ConfigRecord* record, const CfgItem& item) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record) + item.offset;
+    return item.width == 1 ? bytes[0] : static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+void cfg_set_item_value(ConfigRecord* record, const CfgItem& item, uint16_t value) {
+    auto* bytes = reinterpret_cast<uint8_t*>(record) + item.offset;
+    bytes[0] = static_cast<uint8_t>(value);
+    if (item.width == 2) bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+const char* cfg_item_value_text(const CfgItem& item, uint16_t value) {
+    for (const CfgValueText& v : item.values)
+        if (v.value == value) return v.text;
+    return nullptr;
+}
 
 void cfg_set_item_text(Menu* menu, uint8_t item, uint8_t position, const char* text) {
     char* t = menu_item_text(menu, item);
@@ -152,33 +168,30 @@ void cfg_cycle_value(uint8_t* byte, uint8_t reset, uint8_t highest) {
     *byte = next > highest ? reset : next;
 }
 
-void cfg_format_item(uint8_t item) {
+void cfg_format_item(uint8_t number) {
     Menu* config = cfg_menus.config;
-    if (item == ITEM_PATH) {
-        cfg_set_item_text(config, ITEM_PATH, PATH_LABEL_END, " ");
-        // A record from a file may hold a path of all 51 bytes without a
-        // terminator; show what is there and nothing beyond it.
-        std::size_t n = cfg_path_length(&cfg_record);
-        char path[sizeof cfg_record.support_path + 1];
-        std::memcpy(path, cfg_record.support_path, n);
-        path[n] = 0;
-        uint8_t at = n <= 20 ? CFG_VALUE_COLUMN : static_cast<uint8_t>(ITEM_TEXT_LENGTH - n);
-        cfg_set_item_text(config, ITEM_PATH, at, path);
-        return;
-    }
-    if (item == ITEM_FILE_LIMIT || item == ITEM_FORM_LENGTH) {
-        uint16_t value = item == ITEM_FILE_LIMIT ? cfg_record.file_limit : cfg_record.form_length;
-        cfg_set_item_text(config, item, CFG_VALUE_COLUMN, cfg_number_text(value));
-        return;
-    }
-    const ValueText* texts = value_texts(item);
-    if (texts == nullptr) return;
-    uint16_t value = stored_value(item);
-    for (; texts->text != nullptr; ++texts) {
-        if (texts->value == value) {
-            cfg_set_item_text(config, item, CFG_VALUE_COLUMN, texts->text);
+    const CfgItem& item = *cfg_item_of_menu_item(number);
+    switch (item.kind) {
+        case CfgItemKind::PATH: {
+            cfg_set_item_text(config, number, PATH_LABEL_END, " ");
+            // A record from a file may hold a path of all 51 bytes without a
+            // terminator; show what is there and nothing beyond it.
+            std::size_t n = cfg_path_length(&cfg_record);
+            char path[sizeof cfg_record.support_path + 1];
+            std::memcpy(path, cfg_record.support_path, n);
+            path[n] = 0;
+            uint8_t at = n <= PATH_SHOWN_FROM_VALUE_COLUMN ? CFG_VALUE_COLUMN
+                                                          : static_cast<uint8_t>(ITEM_TEXT_LENGTH - n);
+            cfg_set_item_text(config, number, at, path);
             return;
         }
+        case CfgItemKind::NUMBER:
+            cfg_set_item_text(config, number, CFG_VALUE_COLUMN, cfg_number_text(cfg_item_value(&cfg_record, item)));
+            return;
+        case CfgItemKind::CHOICE:
+            if (const char* text = cfg_item_value_text(item, cfg_item_value(&cfg_record, item)))
+                cfg_set_item_text(config, number, CFG_VALUE_COLUMN, text);
+            return;
     }
 }
 
@@ -196,13 +209,15 @@ void cfg_edit_items() {
     for (;;) {
         if (redraw_menu) menu_show(config);
         uint16_t r = cfg_run_menu(config);
-        if (r < 1 || r > CFG_ITEM_COUNT) return;
-        uint8_t item = static_cast<uint8_t>(r);
+        const CfgItem* chosen = cfg_item_of_menu_item(r);
+        if (chosen == nullptr) return;  // Esc, RETURN
+        const CfgItem& item = *chosen;
+        const uint8_t number = item.menu_item;
         changes_made = 1;
         change_item(item);
-        cfg_format_item(item);
+        cfg_format_item(number);
         // An entry box covered the bottom of the menu; other items change in place.
-        redraw_menu = item == ITEM_PATH || item == ITEM_FILE_LIMIT || item == ITEM_FORM_LENGTH;
-        if (!redraw_menu) cfg_redraw_item(config, item);
+        redraw_menu = item.step == CfgStep::ENTRY;
+        if (!redraw_menu) cfg_redraw_item(config, number);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "config/config.h"
 #include "config/menudata.h"
+#include "qv_menudata_items.h"
 #include "platform/process.h"
 #include "screen/video.h"
 
@@ -13,14 +14,12 @@ uint16_t changes_made;
 
 namespace {
 
-// Main menu items.
-constexpr uint16_t MAIN_MODIFY = 2;
-constexpr uint16_t MAIN_COLOURS = 3;
-constexpr uint16_t MAIN_RESTORE = 4;
-constexpr uint16_t MAIN_SAVE = 5;
-constexpr uint16_t MAIN_QUIT = 6;
-// In the yes/no boxes item 2 is " Yes"; No and Esc both mean no.
-constexpr uint16_t ANSWER_YES = 2;
+// The main menu's items are MAIN_MODIFY to MAIN_QUIT, by the names
+// config/cfgmenus gives them.  The three yes/no boxes share one layout, so
+// one constant answers them all; No and Esc both mean no.
+constexpr uint16_t ANSWER_YES = SAVE_YES;
+static_assert(QUIT_YES == ANSWER_YES && RESTORE_YES == ANSWER_YES,
+              "config/cfgmenus: SAVE, QUIT and RESTORE must have their YES at the same item");
 
 Menu* find_menu(const char* name) {
     Menu* menu = menu_find(cfg_menu_library(), name);
@@ -57,7 +56,7 @@ void restore_defaults() {
 
 void save_and_exit() {
     if (cfg_show_and_run_menu(cfg_menus.save) != ANSWER_YES) return;
-    uint16_t result = cfg_write_record(&cfg_record);
+    uint16_t result = cfg_save_record();
     if (result == CFG_OK) {
         vid_reset_screen();
         cfg_exit(0);
@@ -106,7 +105,7 @@ void cfg_interactive() {
     vid_hide_cursor();
     vid_reset_screen();
 
-    uint16_t result = cfg_read_record(&cfg_record);
+    uint16_t result = cfg_load_record();
     if (result != CFG_OK) {
         menu_show(result == CFG_CANNOT_OPEN     ? cfg_menus.openerr
                   : result == CFG_WRONG_VERSION ? cfg_menus.badver

@@ -1,11 +1,21 @@
 #include "config/record.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/file.h"
+#include "platform/process.h"
 
 ConfigRecord cfg_record;
+ConfigRecord cfg_record_as_read;
+
+namespace {
+const char* target_file = CFG_TARGET_FILE;
+}  // namespace
+
+void cfg_set_target_file(const char* path) { target_file = path; }
+const char* cfg_target_file() { return target_file; }
 
 const ConfigRecord cfg_default_record = {
     CFG_MAGIC,
@@ -38,14 +48,15 @@ const ConfigRecord cfg_default_record = {
 namespace {
 
 // The reason of the last failure, kept whole: the system's text is copied at
-// the failing step, before a close or another call can change it.
-char fault_text[160];
+// the failing step, before a close or another call can change it.  Room for
+// the longest path a system takes (--file) and the reason after it.
+char fault_text[4096 + 160];
 
 uint16_t fault(uint16_t code, const char* reason, const char* system = nullptr) {
     if (system != nullptr) {
-        std::snprintf(fault_text, sizeof fault_text, "%s: %s: %s", CFG_TARGET_FILE, reason, system);
+        std::snprintf(fault_text, sizeof fault_text, "%s: %s: %s", target_file, reason, system);
     } else {
-        std::snprintf(fault_text, sizeof fault_text, "%s: %s", CFG_TARGET_FILE, reason);
+        std::snprintf(fault_text, sizeof fault_text, "%s: %s", target_file, reason);
     }
     return code;
 }
@@ -64,6 +75,77 @@ uint16_t no_longer_holds(uint16_t version) {
     return fault(CFG_TRANSFER_FAILED, reason);
 }
 
+// What a save writes as one: a setting this run changed is written whole,
+// one it did not change keeps what the file holds.  A number's bytes belong
+// together, and so does the path's whole area, blanks after the terminator
+// included: half of one run's value over half of another's would be a value
+// neither chose.  Each attribute byte stands alone: it is the colour of one
+// role, chosen apart from the others.
+struct SaveUnit {
+    std::size_t offset;
+    std::size_t size;
+};
+
+#define CFG_FIELD(name) SaveUnit{offsetof(ConfigRecord, name), sizeof(ConfigRecord::name)}
+
+constexpr auto save_units = [] {
+    constexpr SaveUnit fields[] = {
+        CFG_FIELD(magic),
+        CFG_FIELD(version),
+        CFG_FIELD(support_path),
+        CFG_FIELD(file_limit),
+        CFG_FIELD(disk_logging),
+        CFG_FIELD(display_type),
+        CFG_FIELD(flicker_free),
+        CFG_FIELD(audible_error),
+        CFG_FIELD(highlight_bar),
+        CFG_FIELD(keep_filespec),
+        CFG_FIELD(display_format),
+        CFG_FIELD(name_separator),
+        CFG_FIELD(small_window_access),
+        CFG_FIELD(system_hidden_access),
+        CFG_FIELD(sort_criteria),
+        CFG_FIELD(sort_order),
+        CFG_FIELD(print_redirection),
+        CFG_FIELD(form_length),
+        CFG_FIELD(reserved),
+    };
+    constexpr std::size_t attributes = sizeof(ConfigRecord::mono_attributes) + sizeof(ConfigRecord::colour_attributes);
+    std::array<SaveUnit, std::size(fields) + attributes> units{};
+    std::size_t n = 0;
+    for (SaveUnit field : fields) units[n++] = field;
+    for (std::size_t k = 0; k < attributes; ++k) units[n++] = {offsetof(ConfigRecord, mono_attributes) + k, 1};
+    return units;
+}();
+
+#undef CFG_FIELD
+
+// Every byte of the record in exactly one unit, in order: a byte left out
+// would never be saved, one in two units would be written by either.
+constexpr bool units_cover_the_record() {
+    std::size_t next = 0;
+    for (SaveUnit u : save_units) {
+        if (u.offset != next || u.size == 0) return false;
+        next += u.size;
+    }
+    return next == sizeof(ConfigRecord);
+}
+static_assert(units_cover_the_record());
+
+// The record to write: what the file holds, with the units in which record
+// differs from base (all of them when there is no base) taken from record.
+ConfigRecord merged(const ConfigRecord& held, const ConfigRecord* record, const ConfigRecord* base) {
+    ConfigRecord out = held;
+    auto* to = reinterpret_cast<unsigned char*>(&out);
+    const auto* from = reinterpret_cast<const unsigned char*>(record);
+    const auto* before = reinterpret_cast<const unsigned char*>(base);
+    for (SaveUnit u : save_units) {
+        if (base != nullptr && std::memcmp(from + u.offset, before + u.offset, u.size) == 0) continue;
+        std::memcpy(to + u.offset, from + u.offset, u.size);
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* cfg_file_fault() { return fault_text; }
@@ -71,12 +153,14 @@ const char* cfg_file_fault() { return fault_text; }
 uint16_t cfg_read_record(ConfigRecord* record) {
     fault_text[0] = 0;
     FileService& fs = files();
-    int handle = fs.open_existing(CFG_TARGET_FILE, FileAccess::read_only);
+    int handle = fs.open_existing(target_file, FileAccess::read_only);
     if (handle < 0) return fault(CFG_CANNOT_OPEN, "cannot open", fs.last_error());
 
     uint16_t result = CFG_OK;
     long got = 0;
-    if (!fs.seek(handle, CFG_RECORD_OFFSET)) {
+    if (!fs.lock(handle, FileLock::shared)) {
+        result = fault(CFG_TRANSFER_FAILED, "cannot lock the file", fs.last_error());
+    } else if (!fs.seek(handle, CFG_RECORD_OFFSET)) {
         result = fault(CFG_TRANSFER_FAILED, "cannot seek to the record", fs.last_error());
     } else if ((got = fs.read(handle, record, sizeof(ConfigRecord))) < 0) {
         result = fault(CFG_TRANSFER_FAILED, "cannot read the record", fs.last_error());
@@ -91,40 +175,51 @@ uint16_t cfg_read_record(ConfigRecord* record) {
     return result;
 }
 
-uint16_t cfg_write_record(const ConfigRecord* record) {
+uint16_t cfg_write_changes(const ConfigRecord* record, const ConfigRecord* base) {
     fault_text[0] = 0;
     FileService& fs = files();
-    int handle = fs.open_existing(CFG_TARGET_FILE, FileAccess::read_write);
+    int handle = fs.open_existing(target_file, FileAccess::read_write);
     if (handle < 0) return fault(CFG_CANNOT_OPEN, "cannot open for writing", fs.last_error());
 
-    // Between the read at start and now the name may have come to mean
-    // another file (emptied, replaced, a link to something else, another
-    // version).  Write only into a file that still holds a record of the
-    // magic and version in hand at its place, and never past its end.
-    uint8_t head[CFG_HEAD_BYTES];
+    // From the lock to the close no other save comes between what is read
+    // here and what is written.  Between the read at start and now the name
+    // may have come to mean another file (emptied, replaced, a link to
+    // something else, another version): write only into a file that still
+    // holds a record of the magic and version read at its place, and never
+    // past its end.
+    const ConfigRecord& expected = base != nullptr ? *base : *record;
+    ConfigRecord held{};
     uint16_t result = CFG_OK;
-    long size = fs.size(handle);
+    long size = 0;
     long written = 0;
-    if (size < 0) {
+    if (!fs.lock(handle, FileLock::exclusive)) {
+        result = fault(CFG_TRANSFER_FAILED, "cannot lock the file", fs.last_error());
+    } else if ((size = fs.size(handle)) < 0) {
         result = fault(CFG_TRANSFER_FAILED, "cannot tell its length", fs.last_error());
     } else if (size < static_cast<long>(CFG_RECORD_OFFSET + sizeof(ConfigRecord))) {
-        result = no_longer_holds(record->version);
+        result = no_longer_holds(expected.version);
     } else if (!fs.seek(handle, CFG_RECORD_OFFSET)) {
         result = fault(CFG_TRANSFER_FAILED, "cannot seek to the record", fs.last_error());
-    } else if (fs.read(handle, head, sizeof head) != static_cast<long>(sizeof head)) {
+    } else if (fs.read(handle, &held, sizeof held) != static_cast<long>(sizeof held)) {
         result = fault(CFG_TRANSFER_FAILED, "cannot read the record", fs.last_error());
-    } else if (std::memcmp(head, record, sizeof head) != 0) {
-        result = no_longer_holds(record->version);
-    } else if (!fs.seek(handle, CFG_RECORD_OFFSET)) {
-        result = fault(CFG_TRANSFER_FAILED, "cannot seek to the record", fs.last_error());
-    } else if ((written = fs.write(handle, record, sizeof(ConfigRecord))) < 0) {
-        result = fault(CFG_TRANSFER_FAILED, "cannot write the record", fs.last_error());
-    } else if (written != static_cast<long>(sizeof(ConfigRecord))) {
-        result = fault(CFG_TRANSFER_FAILED, "wrote only part of the record", fs.last_error());
-    } else if (!fs.sync(handle)) {
-        // Reporting success for bytes still in the page cache would let a
-        // crash or a full disk lose a save the user saw succeed.
-        result = fault(CFG_TRANSFER_FAILED, "cannot flush the record to the disk", fs.last_error());
+    } else if (std::memcmp(&held, &expected, CFG_HEAD_BYTES) != 0) {
+        result = no_longer_holds(expected.version);
+    } else {
+        const ConfigRecord out = merged(held, record, base);
+        // Past this point the file may change: a signal must no longer end
+        // the program before it can tell what became of the write.
+        process().hold_ending_signals();
+        if (!fs.seek(handle, CFG_RECORD_OFFSET)) {
+            result = fault(CFG_TRANSFER_FAILED, "cannot seek to the record", fs.last_error());
+        } else if ((written = fs.write(handle, &out, sizeof out)) < 0) {
+            result = fault(CFG_TRANSFER_FAILED, "cannot write the record", fs.last_error());
+        } else if (written != static_cast<long>(sizeof out)) {
+            result = fault(CFG_TRANSFER_FAILED, "wrote only part of the record", fs.last_error());
+        } else if (!fs.sync(handle)) {
+            // Reporting success for bytes still in the page cache would let a
+            // crash or a full disk lose a save the user saw succeed.
+            result = fault(CFG_TRANSFER_FAILED, "cannot flush the record to the disk", fs.last_error());
+        }
     }
     if (!fs.close(handle)) {
         // An earlier failure says more than the close that followed it.
@@ -133,6 +228,16 @@ uint16_t cfg_write_record(const ConfigRecord* record) {
     }
     return result;
 }
+
+uint16_t cfg_write_record(const ConfigRecord* record) { return cfg_write_changes(record, nullptr); }
+
+uint16_t cfg_load_record() {
+    uint16_t result = cfg_read_record(&cfg_record);
+    cfg_record_as_read = cfg_record;
+    return result;
+}
+
+uint16_t cfg_save_record() { return cfg_write_changes(&cfg_record, &cfg_record_as_read); }
 
 std::size_t cfg_path_length(const ConfigRecord* record) {
     return strnlen(record->support_path, sizeof record->support_path);

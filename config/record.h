@@ -67,6 +67,10 @@ inline constexpr uint32_t CFG_RECORD_OFFSET = 3;  // in the target file
 inline constexpr std::size_t CFG_HEAD_BYTES = offsetof(ConfigRecord, support_path);
 inline constexpr std::size_t CFG_PATH_MAX = 50;    // characters; byte 54 holds the last terminator
 inline constexpr const char* CFG_TARGET_FILE = "QVANE.COM";
+// The file the record is read from and written to: CFG_TARGET_FILE unless
+// the command line named another (--file).  The path is kept, not copied.
+void cfg_set_target_file(const char* path);
+const char* cfg_target_file();
 
 // Results of the file operations, and the exit codes they become.
 inline constexpr uint16_t CFG_OK = 0;
@@ -76,12 +80,41 @@ inline constexpr uint16_t CFG_WRONG_VERSION = 3;
 inline constexpr uint16_t CFG_INVALID_OPTION = 100;
 
 extern ConfigRecord cfg_record;                // the working record
+extern ConfigRecord cfg_record_as_read;        // the working record as this run read it
 extern const ConfigRecord cfg_default_record;  // the built-in defaults
 
+// Reads the record under a shared lock, so that it never sees half of
+// another program's save.
 uint16_t cfg_read_record(ConfigRecord* record);
+
+// A save: writes, onto what the file holds at this moment, the settings in
+// which `record` differs from `base`, and leaves every other setting as the
+// file has it, so that a change another program saved since `base` was read
+// is kept (where both changed a setting, this later save wins).  Under an
+// exclusive lock, through one handle: read the record, check that the file
+// still holds a record of base's magic and version (else nothing is
+// written), then write bytes 3 to 94 once and flush them.  From the moment
+// the write begins, the ending signals are held (hold_ending_signals in
+// platform/process.h): the outcome, not a signal, ends the process.
+//
+// A setting is written whole or not at all: each field of the record
+// (magic, version, the sixteen items, reserved), the path as its whole
+// 51-byte area, and each attribute byte of both sets on its own.
+uint16_t cfg_write_changes(const ConfigRecord* record, const ConfigRecord* base);
+// For a caller that did not read the file first: every setting counts as
+// changed, so the whole record is written, after the same lock and check
+// (against the record's own magic and version).
 uint16_t cfg_write_record(const ConfigRecord* record);
 
-// Why the last cfg_read_record or cfg_write_record did not give CFG_OK, as
+// The run's own read and save, the same for the screens and the command
+// line: the read fills the working record and keeps it as read; the save
+// writes what the run changed since (cfg_write_changes against that copy).
+// Restoring the defaults thus changes every setting in which they differ
+// from the record read.
+uint16_t cfg_load_record();
+uint16_t cfg_save_record();
+
+// Why the last read or write of the record did not give CFG_OK, as
 // one line without its end: the file's name, what was wrong with it and,
 // where the system refused a step, the system's own words
 // ("QVANE.COM: cannot open: No such file or directory").  Empty after CFG_OK.

@@ -25,6 +25,8 @@ const uint8_t* cfg_menu_library_as_built() { return library_as_built.data(); }
 
 void cfg_reset_program() {
     std::memset(&cfg_record, 0, sizeof cfg_record);
+    cfg_set_target_file(CFG_TARGET_FILE);
+    std::memset(&cfg_record_as_read, 0, sizeof cfg_record_as_read);
     changes_made = 0;
     cfg_menus = CfgMenus{};
     std::memset(cfg_number_buffer, 0, sizeof cfg_number_buffer);

@@ -5,7 +5,7 @@
 
 #include "config/config.h"
 #include "config/version.h"
-#include "platform/cp437.h"
+#include "platform/host_text.h"
 #include "platform/process.h"
 
 namespace {
@@ -17,8 +17,17 @@ const char usage[] =
     "       qvconfig --help      show this text\n"
     "       qvconfig --version   show the version\n"
     "\n"
+    "Settings as text (options in any order; each may follow --file PATH):\n"
+    "       qvconfig --show [--json] [--defaults]      every setting, TOML or JSON\n"
+    "       qvconfig --get NAME [--json] [--defaults]  one setting's value\n"
+    "       qvconfig --set NAME=VALUE ...   change settings (checked as on screen)\n"
+    "       qvconfig --apply FILE           take a document back (-: standard input)\n"
+    "       qvconfig --file PATH [/H<path>] the screens, or /H, on PATH\n"
+    "  --defaults: the built-in defaults instead of the file.  The names and their\n"
+    "  values: qvconfig --show --defaults.\n"
+    "\n"
     "Works on the configuration record in QVANE.COM in the current directory.\n"
-    "Only the first argument counts; /H and its path are one argument\n"
+    "Otherwise only the first argument counts; /H and its path are one argument\n"
     "('/Hd:\\tools'), stored as typed, at most 50 characters.\n"
     "\n"
     "Keys:\n"
@@ -36,8 +45,9 @@ const char usage[] =
     "  2    reading or writing failed, or the file holds no configuration record\n"
     "  3    the record's version is not 0102h\n"
     "  5    the screens need a terminal on standard input and output\n"
-    "  100  invalid option; the line \"Invalid option: <argument>\" is printed\n"
-    "With /H, a failure's reason is told on standard error.\n"
+    "  100  invalid option; the line \"Invalid option: <argument>\" is printed;\n"
+    "       or a text option, setting, value or document was refused\n"
+    "With /H and the text options, a failure's reason is told on standard error.\n"
     "\n"
     "Environment:\n"
     "  TERM                    the terminal type (colours, cursor shape)\n"
@@ -45,16 +55,18 @@ const char usage[] =
     "  QVCONFIG_PALETTE        terminal: the terminal's own colours;\n"
     "                          vga: the PC's exact colours\n"
     "  QVCONFIG_MOUSE          off: leave the mouse to the terminal\n"
+    "  QVCONFIG_TRACE          a file: append the bytes read, the keys they became\n"
     "  COLORTERM               'truecolor' or '24bit': the PC's exact colours\n"
-    "  LC_ALL, LC_CTYPE, LANG  the character set the /H path is typed in\n";
+    "  LC_ALL, LC_CTYPE, LANG  the character set of the /H path and of typed keys\n";
 
 void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
 
 // One line on standard error: for people; batch files go by the exit code.
+// The text may carry the system's words.
 void tell(const char* text) {
     static const char name[] = "qvconfig: ";
     process().write_stderr(name, sizeof name - 1);
-    process().write_stderr(text, std::strlen(text));
+    process_show(ProcessStream::STDERR, text);
     process().write_stderr("\n", 1);
 }
 
@@ -63,16 +75,19 @@ void tell(const char* text) {
     process_exit(result);
 }
 
-[[noreturn]] void option_mode(const char* argument) {
-    uint16_t result = cfg_read_record(&cfg_record);
+}  // namespace
+
+void cfg_option_mode(const char* argument) {
+    uint16_t result = cfg_load_record();
     if (result != CFG_OK) end_with(result);
 
     char letter = argument[1];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter != 'H') {
-        // The argument itself may be longer than any buffer: print it whole.
+        // The argument itself may be longer than any buffer: print it whole,
+        // and on a terminal with its controls made visible.
         write_out("Invalid option: ");
-        write_out(argument);
+        process_show(ProcessStream::STDOUT, argument);
         write_out("\n");
         process_exit(CFG_INVALID_OPTION);
     }
@@ -91,14 +106,12 @@ void tell(const char* text) {
     std::strncpy(cfg_record.support_path, path, CFG_PATH_MAX);
     cfg_record.support_path[CFG_PATH_MAX] = 0;
 
-    result = cfg_write_record(&cfg_record);
+    result = cfg_save_record();
     // Dropping characters is the stored behaviour, not a failure: the code
     // stays 0, but whoever typed the path learns what was kept.
     if (result == CFG_OK && *rest != 0) tell("the path is longer than 50 characters: its first 50 were stored");
     end_with(result);
 }
-
-}  // namespace
 
 void cfg_start(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
@@ -112,5 +125,5 @@ void cfg_start(int argc, char** argv) {
         process_exit(0);
     }
     if (argc <= 1 || argv[1][0] != '/') cfg_interactive();
-    option_mode(argv[1]);
+    cfg_option_mode(argv[1]);
 }

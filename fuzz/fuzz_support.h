@@ -38,6 +38,7 @@ public:
     Bytes get() const;
 
     int open_existing(const char* name, FileAccess access) override;
+    bool lock(int handle, FileLock kind) override { return host_files().lock(handle, kind); }
     long size(int handle) override { return host_files().size(handle); }
     bool seek(int handle, uint32_t offset) override;
     long read(int handle, void* buffer, std::size_t length) override;

@@ -1,12 +1,16 @@
-// Writes the seed corpus of the fuzz targets into fuzz/corpus/, and the key
-// dictionary fuzz/keys.dict, from the one record layout, the one image
-// helper and the one key vocabulary the program and its tests use.
+// Writes the seed corpus of the fuzz targets into fuzz/corpus/, the key
+// dictionary fuzz/keys.dict (key words, for the program target), the
+// terminal dictionary fuzz/terminal.dict (terminal bytes, for the keys
+// target) and the settings dictionary fuzz/settings.dict, from the one record
+// layout, the one image helper, the one key vocabulary and the one table of
+// settings the program and its tests use.
 //
-// Each seed is a path through the program a person would take, so the fuzzer
-// starts from inputs that reach every screen and both ends of every file
-// operation, and mutates from there.  Run it again after changing a seed and
-// commit what it writes; the test suite runs it with --check, which fails
-// when the committed files are not what it would write.
+// Each program seed is a path through the program a person would take, so
+// the fuzzer starts from inputs that reach every screen and both ends of
+// every file operation, and mutates from there; each keys seed is what a
+// family of terminals sends.  Run it again after changing a seed and commit
+// what it writes; the test suite runs it with --check, which fails when the
+// committed files are not what it would write.
 //
 //   make_corpus <fuzz folder>            writes the seeds and the dictionary
 //   make_corpus --check <fuzz folder>    only compares
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "config/record.h"
+#include "config/settings/settings.h"
 #include "platform/keys.h"
 #include "tools/target_image.h"
 
@@ -166,6 +171,56 @@ Seeds record_seeds() {
     };
 }
 
+// The settings target's input: a base record, then a document.
+Bytes settings_input(const ConfigRecord& base, const std::string& document) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&base);
+    Bytes data(bytes, bytes + sizeof base);
+    data.insert(data.end(), document.begin(), document.end());
+    return data;
+}
+
+Seeds settings_seeds() {
+    const std::string defaults = cfg_document_write(cfg_default_record);
+    return {
+        {"defaults_onto_odd", settings_input(ODD, defaults)},
+        {"odd_shown", settings_input(cfg_default_record, cfg_document_write(ODD))},
+        {"subset", settings_input(ODD, "sort_order = \"descending\"\nfile_limit = 100\n"
+                                       "support_path = 'D:\\TOOLS'\n[monochrome]\nmain_blinking = \"blinking red on blue\"\n")},
+        {"escapes_and_glyphs", settings_input(cfg_default_record, "support_path = \"C:\\\\caf\\u00E9\\t\u2591\"\n")},
+        {"errors", settings_input(cfg_default_record, "format = 1\nbogus = 1\nfile_limit = 99\nsort_order = 255\n"
+                                                      "[colour]\nmain_upper_case = \"PINK ON BLUE\"\n")},
+        {"given_twice", settings_input(cfg_default_record, "sort_order = \"NAME\"\nsort_order = \"NAME\"\n")},
+        {"newer_format", settings_input(cfg_default_record, "format = 2\n")},
+        // Once undefined behaviour in toml++'s character classes.
+        {"letter_after_value", settings_input(cfg_default_record, "sort_order = \"NAME\" \u00E9\nform_length = 1\u3001\n")},
+        {"nested", settings_input(cfg_default_record, "colour = { main_upper_case = [[[[1]]]] }\nx.y.z = 1.5e300\n")},
+    };
+}
+
+// The settings target's dictionary: every name, choice and colour word.
+std::string settings_dictionary() {
+    std::string out =
+        "# The names and values of the settings document, for the settings fuzz\n"
+        "# target.  Written by make_corpus: change it there.\n";
+    std::vector<std::string> words = {"format", "[colour]", "[monochrome]", "BLINKING", " ON ", "LIGHT ", "GREY"};
+    for (std::size_t i = 0; i < CFG_SETTING_COUNT; ++i) {
+        CfgSetting s = cfg_setting(i);
+        words.push_back(s.item != nullptr ? s.item->name : cfg_attribute_roles[s.role].name);
+        for (const std::string& choice : cfg_setting_choices(i)) words.push_back('"' + choice + '"');
+    }
+    for (int fore = 0; fore < 16; ++fore) words.push_back(cfg_colour_name(static_cast<uint8_t>(fore)));
+    std::size_t n = 0;
+    for (const std::string& word : words) {
+        out += "w" + std::to_string(n++) + "=\"";
+        for (char c : word) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += "\"\n";
+    }
+    return out;
+}
+
 // The program target's dictionary: the keys the program acts on, low byte
 // first, and the two words a record must begin with.
 std::string keys_dictionary() {
@@ -202,6 +257,99 @@ std::string keys_dictionary() {
     return out;
 }
 
+// The keys target's input: four bytes that seed its pauses and cut points
+// (low byte first), then what the terminal sent.
+Bytes terminal_input(uint32_t seed, const std::string& sent) {
+    Bytes data;
+    for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<uint8_t>(seed >> shift));
+    for (char c : sent) data.push_back(static_cast<uint8_t>(c));
+    return data;
+}
+
+std::string repeated(const std::string& piece, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
+Seeds keys_seeds() {
+    return {
+        {"arrow_burst",
+         terminal_input(0x12345678, repeated("\x1b[A\x1b[B\x1bOC\x1bOD\x1b[1;5A\x1b[1;2D", 25))},
+        {"esc_forms", terminal_input(3, "\x1b\x1bx\x1b\x1b[A\x1b[M !!z\x1b[[A\x1b")},
+        {"long_csi", terminal_input(0xDEADBEEF, "\x1b[" + repeated("1;", 40) + "5~q\x1b[15;5~\x1b[27;5;13~")},
+        {"osc_answer", terminal_input(0x9E3779B9, "a\x1b]11;rgb:0000/0000/aaaa\x1b\\b\x1b]10;rgb:aaaa/aaaa/aaaa\x07"
+                                                   "c\x1bP1$r0m\x1b\\d\x1b[?62;22c\x1b[12;40R")},
+        {"sgr_mouse", terminal_input(5, "\x1b[<0;10;9M\x1b[<0;10;9m\x1b[<2;80;25m\x1b[<64;1;1M\x1b[<65;1;1M"
+                                        "\x1b[<0;81;1m\x1b[<0;1;26m\x1b[<1;5;5m\x1b[<32;5;5M\x1b[<0;5m"
+                                        "\x1b[<0:1;5;5m\x1b[<;5;5mq\x1b[<0;99999999;5m\x1b[<0;5")},
+        {"utf8_split", terminal_input(7, "\xc3\xa9\xe2\x82\xac\xc3\xbc\xf0\x9f\x98\x80x\xc3")},
+        // Esc with the next key in one read, as GNU screen sends it.
+        {"esc_then_key", terminal_input(11, "\x1b\x1b[B\x1b\x03\x1bq\x1b[\x1b\x1bO\x1b\r\x1b\\\x1b\x7f")},
+        // Reports: an intermediate, a first parameter no key has, malformed.
+        {"reports", terminal_input(13, "\x1b[?2026;2$yq\x1b[2026;2$y\x1b[5;1R\x1b[12;1P\x1b[1;1R\x1b[<0;30;9$m"
+                                       "\x1b[1;2$5A\x1b[>41;379;0c\x1b[2$\x1b[8;25;80t")},
+        // Answers to questions about the terminal's colours.
+        {"replies", terminal_input(17, "\x1bP1+r524742=382F382F38\x1b\\\x1bP1$r0;1m\x1b\\\x1bP0$r\x1b\\"
+                                       "\x1b[?62;22c\x1bP1+r" + std::string(300, '4') + "\x1b\\")},
+        // 8-bit introducers and their UTF-8 forms, and 9Ch inside characters.
+        {"eight_bit", terminal_input(19, "\x9b" "A\x8fP\x9b?2026;2$y\x9d" "11;rgb:0/0/0\x9c\x90" "1$r0m\x9c"
+                                         "\x98s\x9c\x9e" "p\x9c\x9f" "a\x9c\x9cx\xc2\x9b" "B\xc2\x9d" "0;t\xc2\x9c"
+                                         "\x1b]0;\xc5\x9cq\x07\xe2\x95\x9b")},
+        // X10 reports in the UTF-8 form, sub-parameters, controls inside.
+        {"x10_and_sub_parameters", terminal_input(23, "\x1b[M \xc2\x80\xc2\x81q\x1b[M !\xc3q\x1b[97:65;2u"
+                                                      "\x1b[97;5:3u\x1b[1;5:3A\x1b[<0:1;5;5m\x1b[1;\x03"
+                                                      "\x1b]11;rg\x03\x1b[[\x03")},
+    };
+}
+
+// The keys target's dictionary: pieces of what terminals send.
+std::string terminal_dictionary() {
+    const std::pair<const char*, std::string> pieces[] = {
+        {"csi", "\x1b["},          {"ss3", "\x1bO"},          {"osc", "\x1b]"},
+        {"dcs", "\x1bP"},          {"apc", "\x1b_"},          {"pm", "\x1b^"},
+        {"sos", "\x1bX"},          {"st", "\x1b\\"},          {"bel", "\x07"},
+        {"esc", "\x1b"},           {"esc_esc", "\x1b\x1b"},   {"linux_f", "\x1b[["},
+        {"mouse", "\x1b[M"},       {"sgr_mouse", "\x1b[<"},   {"sgr_press", "M"},
+        {"sgr_release", "m"},      {"sgr_left", "0;"},        {"sgr_right", "2;"},
+        {"sgr_wheel", "64;"},      {"sgr_drag", "32;"},       {"modifier", "1;5"},
+        {"modify_other", "27;5;"}, {"private", "\x1b[?"},     {"tilde", "~"},
+        {"rxvt_shift", "$"},       {"rxvt_ctrl", "^"},        {"kitty", "u"},
+        {"up", "\x1b[A"},          {"f5", "\x1b[15~"},        {"ctrl_up", "\x1b[1;5A"},
+        {"keypad", "\x1bOp"},      {"answer", "rgb:0000/0000/0000"},
+        {"two_bytes", "\xc3\xa9"}, {"three_bytes", "\xe2\x82\xac"}, {"four_bytes", "\xf0\x9f\x98\x80"},
+        {"ctrl_c", "\x03"},        {"esc_ctrl_c", "\x1b\x03"}, {"esc_letter", "\x1bq"},
+        {"c1_csi", "\x9b"},        {"c1_ss3", "\x8f"},        {"c1_osc", "\x9d"},
+        {"c1_dcs", "\x90"},        {"c1_sos", "\x98"},        {"c1_pm", "\x9e"},
+        {"c1_apc", "\x9f"},        {"c1_st", "\x9c"},         {"utf8_csi", "\xc2\x9b"},
+        {"utf8_st", "\xc2\x9c"},   {"continued_9c", "\xc5\x9c"},
+        {"intermediate", "$y"},    {"mode_report", "\x1b[?2026;2$y"},
+        {"cursor_report", "\x1b[5;1R"}, {"f1_report", "\x1b[12;1P"},
+        {"da1", "\x1b[?62;22c"},   {"da2", "\x1b[>41;379;0c"},
+        {"malformed_mouse", "\x1b[<0;30;9$m"}, {"sub_parameter", ":"},
+        {"kitty_shifted", "\x1b[97:65;2u"}, {"release", ":3"},
+        {"xtgettcap", "\x1bP1+r"}, {"decrqss", "\x1bP1$r"},  {"x10_utf8", "\x1b[M\xc2\x80"},
+    };
+    std::string out =
+        "# Pieces of what terminals send, for the keys target: the introducers of\n"
+        "# control sequences and strings (7-bit, 8-bit and in UTF-8), their\n"
+        "# terminators, parameters and finals, reports and replies.\n"
+        "# Written by make_corpus: change it there.\n";
+    for (const auto& [name, bytes] : pieces) {
+        out += name;
+        out += "=\"";
+        for (char c : bytes) {
+            const auto b = static_cast<uint8_t>(c);
+            char escaped[8];
+            if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') std::snprintf(escaped, sizeof escaped, "%c", c);
+            else std::snprintf(escaped, sizeof escaped, "\\x%02x", b);
+            out += escaped;
+        }
+        out += "\"\n";
+    }
+    return out;
+}
+
 // Writes, or only compares; true when the file holds these bytes already.
 bool put(const fs::path& path, const Bytes& bytes, bool check) {
     const bool same = fs::exists(path) && read_bytes(path) == bytes;
@@ -227,10 +375,13 @@ int main(int argc, char** argv) {
     }
     const fs::path folder = argv[argc - 1];
     bool same = true;
-    for (const auto& [target, seeds] : {std::pair{"program", program_seeds()}, std::pair{"record", record_seeds()}}) {
+    for (const auto& [target, seeds] : {std::pair{"program", program_seeds()}, std::pair{"record", record_seeds()},
+                                        std::pair{"keys", keys_seeds()}, std::pair{"settings", settings_seeds()}}) {
         for (const auto& [name, data] : seeds) same = put(folder / "corpus" / target / name, data, check) && same;
     }
-    const std::string dictionary = keys_dictionary();
-    same = put(folder / "keys.dict", Bytes(dictionary.begin(), dictionary.end()), check) && same;
+    for (const auto& [file, text] : {std::pair{"keys.dict", keys_dictionary()},
+                                     std::pair{"terminal.dict", terminal_dictionary()},
+                                     std::pair{"settings.dict", settings_dictionary()}})
+        same = put(folder / file, Bytes(text.begin(), text.end()), check) && same;
     return same ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "config/config.h"
 #include "config/menudata.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/headless.h"
 #include "screen/video.h"
 
 using qvfuzz::Bytes;
@@ -44,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     cfg_reset_program();
     files_install(&files);
+    // A save holds the ending signals; in the fuzzer's own process that
+    // would keep its timeout and Ctrl-C from ever arriving.
+    HeadlessProcess proc;
+    process_install(&proc);
 
     uint16_t result = cfg_read_record(&cfg_record);
     check(result == expected_result(data, size), "the read gave the wrong code for the file");
@@ -64,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     check(files.open_handles == 0, "a handle of QVANE.COM was left open");
     files_install(nullptr);
+    process_install(nullptr);
     return 0;
 }

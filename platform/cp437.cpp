@@ -4,12 +4,6 @@
 // original hardware for 01h-1Fh and 7Fh, where the mapping table has controls.
 #include "platform/cp437.h"
 
-#include <clocale>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <langinfo.h>
-
 const char32_t cp437_to_unicode[256] = {
     U'\x0020',  // 00 space (nul shown as a blank)
     U'\x263A',  // 01 white smiling face
@@ -326,56 +320,4 @@ std::size_t utf8_decode(const uint8_t* s, std::size_t count, char32_t* out) {
     if (c < smallest[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return n;
     *out = c;
     return n;
-}
-
-void host_codeset(char* out, std::size_t size) {
-    // The program never calls setlocale for LC_ALL; ask for the user's
-    // character type only, and put the program's own back.
-    const char* previous = std::setlocale(LC_CTYPE, nullptr);
-    std::string saved = previous != nullptr ? previous : "C";
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    std::snprintf(out, size, "%s", codeset != nullptr ? codeset : "");
-    std::setlocale(LC_CTYPE, saved.c_str());
-}
-
-bool codeset_is_utf8(const char* codeset) {
-    return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
-}
-
-namespace {
-
-bool locale_is_utf8() {
-    static const bool utf8 = [] {
-        char codeset[64];
-        host_codeset(codeset, sizeof codeset);
-        return codeset_is_utf8(codeset);
-    }();
-    return utf8;
-}
-
-}  // namespace
-
-bool cp437_from_host_text(const char* text, char* out, std::size_t capacity, const char** rest) {
-    if (capacity == 0) return false;
-    std::size_t written = 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    const auto* end = s + std::strlen(text);
-    bool utf8 = locale_is_utf8();
-    while (*s != 0 && written + 1 < capacity) {
-        if (!utf8) {
-            out[written++] = static_cast<char>(*s++);
-            continue;
-        }
-        char32_t c = 0;
-        std::size_t n = utf8_decode(s, static_cast<std::size_t>(end - s), &c);
-        if (n == 0 || c == UTF8_INVALID) return false;
-        int byte = c < 0x80 ? static_cast<int>(c) : cp437_from_unicode(c);
-        if (byte < 0) return false;
-        out[written++] = static_cast<char>(byte);
-        s += n;
-    }
-    out[written] = 0;
-    if (rest != nullptr) *rest = reinterpret_cast<const char*>(s);
-    return true;
 }

@@ -28,17 +28,4 @@ std::size_t utf8_decode(const uint8_t* bytes, std::size_t count, char32_t* out);
 // returns the number of bytes written.
 std::size_t cp437_to_utf8(uint8_t byte, char* out);
 
-// The character set of the user's locale (LC_CTYPE from the environment),
-// as nl_langinfo(CODESET) names it: "UTF-8", "ISO-8859-1", "ANSI_X3.4-1968".
-void host_codeset(char* out, std::size_t size);
-bool codeset_is_utf8(const char* codeset);
-
-// Converts a zero-terminated host text into code page 437 bytes.
-// In a UTF-8 locale each character becomes its code page 437 byte; in any
-// other locale the bytes are taken as they are.  Converts at most
-// capacity - 1 characters (the rest of the text is not looked at) and writes
-// a terminator after them; returns false, with out undefined, when one of the
-// converted characters has no code page 437 byte or its UTF-8 is malformed.
-// When rest is given, *rest is set to the first byte of text left
-// unconverted: its terminator when the whole text fitted.
-bool cp437_from_host_text(const char* text, char* out, std::size_t capacity, const char** rest = nullptr);
+// Text of the user's locale as code page 437: platform/host_text.h.

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,21 @@ public:
         int fl = ::fcntl(fd, F_GETFL);
         if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
         return fd;
+    }
+
+    // flock(2): a lock of the open file itself, which other programs' opens
+    // of the same file meet whatever name they used, and which the close
+    // (or the end of the process) releases.  A signal that ends the program
+    // ends the wait with it; one whose handler returns (a resize) does not.
+    bool lock(int handle, FileLock kind) override {
+        clear_error();
+        while (::flock(handle, kind == FileLock::shared ? LOCK_SH : LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                fail(errno);
+                return false;
+            }
+        }
+        return true;
     }
 
     long size(int handle) override {

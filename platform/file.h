@@ -1,7 +1,7 @@
 // File services on an existing file named by a bare name in the current
 // directory: open for reading only or for writing (never creating or
-// truncating), tell its size, move the file pointer from the start, read,
-// write, flush to the disk, close.
+// truncating), lock it against other programs' saves, tell its size, move
+// the file pointer from the start, read, write, flush to the disk, close.
 //
 // The host implementation is installed by default; tests install one that
 // fails any chosen step.
@@ -14,6 +14,10 @@
 // about to be overwritten can be checked through the very handle that writes.
 enum class FileAccess : uint8_t { read_only = 0, read_write = 1 };
 
+// Shared while the record is read, exclusive for a save's read, check and
+// write, so that two saves never interleave and no read sees half a save.
+enum class FileLock : uint8_t { shared, exclusive };
+
 class FileService {
 public:
     virtual ~FileService() = default;
@@ -21,6 +25,10 @@ public:
     // files open; for writing, the file must carry a write permission bit
     // whoever the caller is (the read-only attribute of the original system).
     virtual int open_existing(const char* name, FileAccess access) = 0;
+    // Waits until the handle holds the lock on the whole file; false when it
+    // cannot be had.  Advisory: it keeps out only programs that lock too.
+    // Closing the handle releases it.
+    virtual bool lock(int handle, FileLock kind) = 0;
     // The open file's length in bytes, or -1 when it cannot be told.
     virtual long size(int handle) = 0;
     virtual bool seek(int handle, uint32_t offset) = 0;

@@ -114,7 +114,13 @@ class HeadlessProcess : public Process {
 public:
     std::string out;
     std::string err;
+    bool terminal = false;  // what is_terminal says of both streams
     void write_stdout(const char* text, std::size_t length) override { out.append(text, length); }
+    bool is_terminal(ProcessStream) override { return terminal; }
     void write_stderr(const char* text, std::size_t length) override { err.append(text, length); }
     [[noreturn]] void exit(int code) override { throw ProcessExited{code}; }
+    // A real process would hold its ending signals from here on; a test's
+    // must never block them in the test program, so it only notes the hold.
+    bool ending_signals_held = false;
+    void hold_ending_signals() override { ending_signals_held = true; }
 };

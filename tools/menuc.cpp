@@ -1,12 +1,18 @@
 // menuc: the menu compiler.  Turns a menu description (config/cfgmenus) into
 // the exact bytes of a MenuLibrary.
 //
-//   menuc SOURCE OUTPUT.cpp OUTPUT.h  C++ source defining cfg_menu_library_data,
-//                                     and a header defining CFG_MENU_LIBRARY_SIZE
-//   menuc --bin SOURCE OUTPUT.bin     the raw library, for inspection:
-//                                     menuc --bin config/cfgmenus /tmp/menus.bin && xxd /tmp/menus.bin
+//   menuc SOURCE OUTPUT.cpp SIZE.h ITEMS.h   C++ source defining cfg_menu_library_data,
+//                                            a header defining CFG_MENU_LIBRARY_SIZE, and
+//                                            a header naming the items (below)
+//   menuc --bin SOURCE OUTPUT.bin            the raw library, for inspection:
+//                                            menuc --bin config/cfgmenus /tmp/menus.bin && xxd /tmp/menus.bin
+//   menuc --listing SOURCE OUTPUT.listing    the library as reviewable text (tools/menu_listing.h),
+//                                            committed as tests/menulib/cfgmenus.listing
+//   menuc --check --listing SOURCE FILE      writes nothing; fails naming FILE when it is
+//                                            not what --listing would write
 // (the build also has a target for the second form: ninja qv_menudata_bin,
-// which writes qv_menudata.bin beside the generated source.)
+// which writes qv_menudata.bin beside the generated source; tools/regen runs
+// the third.)
 //
 // A bad description is refused with "file:line: problem" on stderr, exit 1,
 // and no output file is written, so the build stops at the description.
@@ -18,12 +24,21 @@
 //   every_menu         head fields that every following menu starts from
 //   menu NAME          head fields (geometry, frame, options, attributes,
 //                      current, state) and title
-//   item N             flags col row width value, text, help, action
+//   item N             name, flags col row width value, text, help, action
 // A text field (source, title, text, help, action) takes the rest of its line:
 // quoted strings ("\"" stands for one double quote, any other backslash is
 // itself), 0xNN tokens for single characters, and "pad N", which fills with
 // blanks up to N characters.  Item blocks are written in the order of their
 // texts in the string area.
+//
+// Names.  "name WORD" on an item (capitals, digits and "_", beginning with a
+// capital) names it once for the program: the items header defines
+// MENU_WORD as the item's number, e.g. "item 5 name SAVE" in menu MAIN gives
+// MAIN_SAVE = 5.  The program dispatches on these names, never on numbers,
+// so renumbering items in the description cannot change what a choice does.
+// A menu's "current" may be a name of one of its items instead of a number.
+// Names are optional, unique within their menu, and leave the library's
+// bytes alone.
 //
 // The description holds only decisions.  Everything that follows from them is
 // worked out here and may not be stated: the text offsets, each record's
@@ -35,6 +50,7 @@
 // An item text may be at most width + 1 characters: that is the field the
 // menu draws it into, and anything longer would never be seen.  Help texts are
 // limited to the help line (dx - 3 cells), a drawn title to the divider span.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +68,7 @@
 
 #include "menu/menu.h"
 #include "script/box.h"
+#include "tools/menu_listing.h"
 
 namespace {
 
@@ -79,6 +96,15 @@ struct Block {
     std::map<std::string, Number> numbers;
     std::map<std::string, Text> texts;
     std::vector<Block> items;  // of a menu, in string-area order
+    Text item_name;            // of an item: its name for the program, or empty
+    Text current_name;         // of a menu: current given as an item's name, or empty
+};
+
+// The items header's constants: MENU_NAME and the item's number.
+struct ItemName {
+    std::string menu;
+    std::string constant;
+    int number;
 };
 
 // A field a description may state, located in its record by the record's own
@@ -288,8 +314,35 @@ void read_number_field(Block& block, const std::vector<Token>& t, std::size_t i,
     if (v >= 1L << bits)
         throw Refusal(lineno, field + " " + std::to_string(v) + " does not fit in " +
                                   std::to_string(bits) + " bits");
-    if (block.numbers.count(field)) throw Refusal(lineno, field + " given twice");
+    if (block.numbers.count(field) || (field == "current" && !block.current_name.bytes.empty()))
+        throw Refusal(lineno, field + " given twice");
     block.numbers[field] = {v, lineno};
+}
+
+// Capitals, digits and "_", beginning with a capital: the name is half of a C++ constant.
+bool is_item_name(const std::string& s) {
+    if (s.empty() || s[0] < 'A' || s[0] > 'Z') return false;
+    for (char c : s)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+// Reads "name WORD" of an item, or "current WORD" of a menu; false for any other field.
+bool read_name_field(Block& block, const std::vector<Token>& t, std::size_t i, int lineno) {
+    const std::string& field = t[i].text;
+    const bool item_name = block.kind == Kind::Item && field == "name";
+    const bool current_by_name = field == "current" && i + 1 < t.size() && !t[i + 1].quoted &&
+                                 !parse_number(t[i + 1].text) && is_item_name(t[i + 1].text);
+    if (!item_name && !current_by_name) return false;
+    if (i + 1 >= t.size() || t[i + 1].quoted || !is_item_name(t[i + 1].text))
+        throw Refusal(lineno, "expected a name after name: capitals, digits and _, beginning with a capital");
+    if (current_by_name && block.kind != Kind::Menu)
+        throw Refusal(lineno, "current names an item only in a menu block");
+    Text& slot = item_name ? block.item_name : block.current_name;
+    if (!slot.bytes.empty() || (current_by_name && block.numbers.count("current")))
+        throw Refusal(lineno, field + " given twice");
+    slot = {t[i + 1].text, lineno};
+    return true;
 }
 
 std::vector<Block> read_description(std::istream& in) {
@@ -311,7 +364,7 @@ std::vector<Block> read_description(std::istream& in) {
                 if (b.kind == Kind::Menu && kind == Kind::EveryMenu)
                     throw Refusal(lineno, "every_menu must come before the first menu");
             }
-            blocks.push_back(Block{kind, lineno, {}, 0, {}, {}, {}});
+            blocks.push_back(Block{kind, lineno, {}, 0, {}, {}, {}, {}, {}});
             current = &blocks.back();
             i = 1;
         } else if (key == "menu") {
@@ -320,7 +373,7 @@ std::vector<Block> read_description(std::istream& in) {
             if (name.size() >= sizeof(Menu::name))
                 throw Refusal(lineno, "menu name \"" + name + "\" is longer than " +
                                           std::to_string(sizeof(Menu::name) - 1) + " characters");
-            blocks.push_back(Block{Kind::Menu, lineno, name, 0, {}, {}, {}});
+            blocks.push_back(Block{Kind::Menu, lineno, name, 0, {}, {}, {}, {}, {}});
             current = &blocks.back();
             i = 2;
         } else if (key == "item") {
@@ -331,7 +384,7 @@ std::vector<Block> read_description(std::istream& in) {
             Block& menu = blocks.back();
             for (const auto& it : menu.items)
                 if (it.number == n) throw Refusal(lineno, "item " + std::to_string(n) + " given twice");
-            menu.items.push_back(Block{Kind::Item, lineno, {}, static_cast<int>(n), {}, {}, {}});
+            menu.items.push_back(Block{Kind::Item, lineno, {}, static_cast<int>(n), {}, {}, {}, {}, {}});
             current = &menu.items.back();
             i = 2;
         }
@@ -339,6 +392,10 @@ std::vector<Block> read_description(std::istream& in) {
         while (i < t.size()) {
             const std::string& field = t[i].text;
             if (t[i].quoted) throw Refusal(lineno, "expected a field name, found a string");
+            if (read_name_field(*current, t, i, lineno)) {
+                i += 2;
+                continue;
+            }
             if (is_text_field(current->kind, field)) {
                 if (current->texts.count(field)) throw Refusal(lineno, field + " given twice");
                 current->texts[field] = {read_text(t, i + 1, lineno), lineno};
@@ -389,9 +446,39 @@ void check_fits(const std::string& text, long cells, int line, const std::string
                                 limit + std::to_string(cells));
 }
 
-std::vector<uint8_t> build_menu(Block menu, const Block* every) {
+// The menu's item names as constants, in item order; resolves a current given by name.
+std::vector<ItemName> name_items(Block& menu) {
+    std::map<std::string, int> numbers;
+    for (const Block& it : menu.items) {
+        if (it.item_name.bytes.empty()) continue;
+        if (!numbers.insert({it.item_name.bytes, it.number}).second)
+            throw Refusal(it.item_name.line, "name " + it.item_name.bytes + " given to two items of menu " + menu.name);
+    }
+    if (!menu.current_name.bytes.empty()) {
+        auto it = numbers.find(menu.current_name.bytes);
+        if (it == numbers.end())
+            throw Refusal(menu.current_name.line, "current " + menu.current_name.bytes + " names no item of menu " +
+                                                      menu.name);
+        menu.numbers["current"] = {it->second, menu.current_name.line};
+    }
+    if (numbers.empty()) return {};
+    // The menu's name is the constants' first half.
+    bool identifier = !(menu.name[0] >= '0' && menu.name[0] <= '9');
+    for (char c : menu.name)
+        identifier = identifier && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    if (!identifier)
+        throw Refusal(menu.line, "menu " + menu.name + " names items, so its name must be letters, digits and _");
+    std::vector<ItemName> names;
+    for (const auto& [name, number] : numbers) names.push_back({menu.name, menu.name + "_" + name, number});
+    std::sort(names.begin(), names.end(), [](const ItemName& a, const ItemName& b) { return a.number < b.number; });
+    return names;
+}
+
+std::vector<uint8_t> build_menu(Block menu, const Block* every, std::vector<ItemName>* names) {
     const std::string what = "menu " + menu.name;
     if (menu.name.empty()) throw Refusal(menu.line, "menu without a name");
+    const std::vector<ItemName> named = name_items(menu);
+    names->insert(names->end(), named.begin(), named.end());
     if (every)
         for (const auto& [field, number] : every->numbers) menu.numbers.insert({field, number});
     Menu head{};
@@ -486,7 +573,12 @@ std::vector<uint8_t> build_menu(Block menu, const Block* every) {
     return out;
 }
 
-std::vector<uint8_t> build_library(const std::vector<Block>& blocks, int last_line) {
+struct Library {
+    std::vector<uint8_t> bytes;
+    std::vector<ItemName> names;  // by menu, then by item number
+};
+
+Library build_library(const std::vector<Block>& blocks, int last_line) {
     const Block* library = nullptr;
     const Block* every = nullptr;
     std::vector<const Block*> menus;
@@ -512,8 +604,14 @@ std::vector<uint8_t> build_library(const std::vector<Block>& blocks, int last_li
                           std::to_string(count));
 
     std::vector<uint8_t> body;
+    std::vector<ItemName> names;
     for (const Block* m : menus) {
-        auto record = build_menu(*m, every);
+        const std::size_t named_before = names.size();
+        auto record = build_menu(*m, every, &names);
+        for (std::size_t k = named_before; k < names.size(); ++k)
+            for (std::size_t j = 0; j < named_before; ++j)
+                if (names[j].constant == names[k].constant)
+                    throw Refusal(m->line, "menu " + m->name + " gives a second " + names[k].constant);
         body.insert(body.end(), record.begin(), record.end());
         if (sizeof header + body.size() > 0xFFFF)
             throw Refusal(m->line, "with menu " + m->name + " the library grows past 65535 bytes, "
@@ -529,9 +627,10 @@ std::vector<uint8_t> build_library(const std::vector<Block>& blocks, int last_li
     header.reserved4 = 1;
     header.reserved5 = 4;
 
-    std::vector<uint8_t> out;
-    append(out, header);
-    out.insert(out.end(), body.begin(), body.end());
+    Library out;
+    append(out.bytes, header);
+    out.bytes.insert(out.bytes.end(), body.begin(), body.end());
+    out.names = std::move(names);
     return out;
 }
 
@@ -549,6 +648,22 @@ std::string as_header(std::size_t size, const std::string& source) {
       << "#include <cstddef>\n\n"
       << "// Bytes of the menu library, header included.\n"
       << "inline constexpr std::size_t CFG_MENU_LIBRARY_SIZE = " << size << ";\n";
+    return s.str();
+}
+
+std::string as_items_header(const std::vector<ItemName>& names, const std::string& source) {
+    std::ostringstream s;
+    s << "// Generated by menuc from " << source << "; edit the description, not this file.\n"
+      << "// The items the program acts on, by the names the description gives them:\n"
+      << "// MENU_NAME is the item's number in menu MENU, counted from 1.\n"
+      << "#pragma once\n\n"
+      << "#include <cstdint>\n";
+    std::string menu;
+    for (const ItemName& n : names) {
+        if (n.menu != menu) s << "\n";
+        menu = n.menu;
+        s << "inline constexpr uint8_t " << n.constant << " = " << n.number << ";\n";
+    }
     return s.str();
 }
 
@@ -596,11 +711,20 @@ bool update_file(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const bool binary = !args.empty() && args[0] == "--bin";
-    if (binary) args.erase(args.begin());
-    if (args.size() != (binary ? 2u : 3u)) {
-        std::cerr << "usage: menuc SOURCE OUTPUT.cpp OUTPUT.h\n"
-                     "       menuc --bin SOURCE OUTPUT.bin\n";
+    enum class Form { Build, Binary, Listing } form = Form::Build;
+    bool check = false;
+    if (args.size() == 4 && args[0] == "--check" && args[1] == "--listing") {
+        check = true;
+        args.erase(args.begin());
+    }
+    if (!args.empty() && (args[0] == "--bin" || args[0] == "--listing")) {
+        form = args[0] == "--bin" ? Form::Binary : Form::Listing;
+        args.erase(args.begin());
+    }
+    if (args.size() != (form == Form::Build ? 4u : 2u)) {
+        std::cerr << "usage: menuc SOURCE OUTPUT.cpp SIZE.h ITEMS.h\n"
+                     "       menuc --bin SOURCE OUTPUT.bin\n"
+                     "       menuc [--check] --listing SOURCE OUTPUT.listing\n";
         return 2;
     }
     const std::string& source = args[0];
@@ -609,31 +733,41 @@ int main(int argc, char** argv) {
         std::cerr << source << ": cannot open\n";
         return 1;
     }
-    std::vector<uint8_t> data;
+    Library library;
     try {
         auto blocks = read_description(in);
         int lines = 1;
         in.clear();
         in.seekg(0);
         for (std::string l; std::getline(in, l);) ++lines;
-        data = build_library(blocks, lines - 1 > 0 ? lines - 1 : 1);
+        library = build_library(blocks, lines - 1 > 0 ? lines - 1 : 1);
     } catch (const Refusal& r) {
         std::cerr << source << ":" << r.line << ": " << r.what() << "\n";
         return 1;
     }
+    const std::vector<uint8_t>& data = library.bytes;
     struct Output {
         const std::string& path;
         std::string bytes;
     };
     std::vector<Output> outputs;
-    if (binary) {
-        outputs.push_back({args[1], std::string(data.begin(), data.end())});
-    } else {
+    switch (form) {
+    case Form::Binary: outputs.push_back({args[1], std::string(data.begin(), data.end())}); break;
+    case Form::Listing: outputs.push_back({args[1], menu_listing(data.data(), data.size())}); break;
+    case Form::Build:
         outputs.push_back({args[1], as_cpp(data, source, args[2])});
         outputs.push_back({args[2], as_header(data.size(), source)});
+        outputs.push_back({args[3], as_items_header(library.names, source)});
+        break;
+    }
+    if (check) {
+        if (read_file(args[1]) == outputs[0].bytes) return 0;
+        std::cerr << args[1] << " is stale: it is not the library compiled from " << source
+                  << "; run tools/regen and review the diff\n";
+        return 1;
     }
     for (const Output& o : outputs) {
-        if (!(binary ? write_file(o.path, o.bytes) : update_file(o.path, o.bytes))) {
+        if (!(form == Form::Build ? update_file(o.path, o.bytes) : write_file(o.path, o.bytes))) {
             std::cerr << o.path << ": cannot write\n";
             return 1;
         }

@@ -9,7 +9,8 @@
 // the PC's colour text modes; blinking cells blink; a shown cursor is drawn
 // as the underline a PC shows.
 //
-//   screenshot <folder>     writes <folder>/<screen>.svg (tools/screenshots runs it)
+//   screenshot <folder>           writes <folder>/<screen>.svg (tools/regen runs it)
+//   screenshot --check <folder>   writes nothing; names each picture that is stale
 #include <unistd.h>
 
 #include <cstdint>
@@ -201,11 +202,12 @@ Screen run(const Scene& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: screenshot <folder>\n");
+    const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: screenshot [--check] <folder>\n");
         return 64;
     }
-    const fs::path folder = fs::absolute(argv[1]);
+    const fs::path folder = fs::absolute(argv[argc - 1]);
     fs::create_directories(folder);
     char scratch[] = "/tmp/qvscreens.XXXXXX";
     if (::mkdtemp(scratch) == nullptr || ::chdir(scratch) != 0) {
@@ -229,8 +231,19 @@ int main(int argc, char** argv) {
     for (const Scene& scene : scenes) {
         const Screen s = run(scene);
         const fs::path file = folder / (std::string(scene.name) + ".svg");
+        const std::string picture = svg(s, scene.title);
+        if (check) {
+            std::ifstream in(file, std::ios::binary);
+            std::ostringstream committed;
+            committed << in.rdbuf();
+            if (committed.str() != picture) {
+                std::fprintf(stderr, "screenshot: %s is stale: run tools/regen and review the diff\n", file.c_str());
+                ++failures;
+            }
+            continue;
+        }
         std::ofstream out(file, std::ios::trunc);
-        out << svg(s, scene.title);
+        out << picture;
         if (!out) {
             std::fprintf(stderr, "screenshot: cannot write %s\n", file.c_str());
             ++failures;

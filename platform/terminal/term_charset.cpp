@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/host_text.h"
 
 namespace {
 
@@ -87,23 +88,6 @@ int locale_byte(iconv_t to_locale, char32_t character) {
     return printable_byte(b) ? b : -1;
 }
 
-// The code page 437 byte of one typed byte of the locale, or 0.
-uint8_t typed_glyph(iconv_t from_locale, uint8_t typed) {
-    char in_bytes[1] = {static_cast<char>(typed)};
-    char* in = in_bytes;
-    std::size_t in_left = 1;
-    uint8_t utf8[8];
-    char* out = reinterpret_cast<char*>(utf8);
-    std::size_t out_left = sizeof utf8;
-    iconv(from_locale, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(from_locale, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) return 0;
-    std::size_t length = sizeof utf8 - out_left;
-    char32_t character = 0;
-    if (utf8_decode(utf8, length, &character) != length || character == UTF8_INVALID) return 0;
-    int glyph = cp437_from_unicode(character);
-    return glyph >= 0x80 ? static_cast<uint8_t>(glyph) : 0;
-}
-
 void set_glyph(TermGlyph& glyph, char byte, bool line_drawing) {
     glyph.bytes[0] = byte;
     glyph.length = 1;
@@ -114,9 +98,8 @@ void set_glyph(TermGlyph& glyph, char byte, bool line_drawing) {
 
 bool term_charset_build(const char* codeset, const TermLineSet& lines, TermCharset* out) {
     if (codeset_is_utf8(codeset)) return false;
-    // An unknown character set is taken as ASCII: both directions fail.
+    // An unknown character set is taken as ASCII: no glyph is its own.
     iconv_t to_locale = iconv_open(codeset, "UTF-8");
-    iconv_t from_locale = iconv_open("UTF-8", codeset);
     bool line_set = lines.on[0] != 0 && lines.off[0] != 0;
     bool used_line_set = false;
 
@@ -148,12 +131,7 @@ bool term_charset_build(const char* codeset, const TermLineSet& lines, TermChars
         }
     }
 
-    for (int typed = 0x80; typed < 0x100; ++typed)
-        out->input[typed - 0x80] = from_locale == reinterpret_cast<iconv_t>(-1)
-                                       ? 0
-                                       : typed_glyph(from_locale, static_cast<uint8_t>(typed));
     if (to_locale != reinterpret_cast<iconv_t>(-1)) iconv_close(to_locale);
-    if (from_locale != reinterpret_cast<iconv_t>(-1)) iconv_close(from_locale);
 
     std::strcpy(out->on, used_line_set ? lines.on : "");
     std::strcpy(out->off, used_line_set ? lines.off : "");
@@ -162,7 +140,5 @@ bool term_charset_build(const char* codeset, const TermLineSet& lines, TermChars
 
 const TermCharset* term_charset_for_locale(const TermLineSet& lines) {
     static TermCharset charset;
-    char codeset[64];
-    host_codeset(codeset, sizeof codeset);
-    return term_charset_build(codeset, lines, &charset) ? &charset : nullptr;
+    return term_charset_build(HostLocale::user().codeset(), lines, &charset) ? &charset : nullptr;
 }

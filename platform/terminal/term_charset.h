@@ -1,5 +1,5 @@
-// Code page 437 glyphs for a terminal whose locale is not UTF-8, and typed
-// bytes from it.
+// Code page 437 glyphs for a terminal whose locale is not UTF-8.  (Typed
+// bytes from it are the locale's characters: platform/host_text.h.)
 //
 // Decided once, when the terminal is opened: a UTF-8 locale needs nothing
 // here (the renderer sends UTF-8 as it always has).  Any other locale gets a
@@ -41,8 +41,6 @@ struct TermCharset {
     TermGlyph glyphs[256];
     char on[16];            // smacs, rmacs: empty when no glyph needs them
     char off[16];
-    // The code page 437 byte of each typed byte 80h-FFh, 0 when it is none.
-    uint8_t input[128];
 };
 
 // Fills out for a locale whose character set is codeset (as nl_langinfo

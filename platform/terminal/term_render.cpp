@@ -305,7 +305,7 @@ void TermRenderer::render(const Frame& frame, std::string& out) {
     for (int i = 0; i < TERM_CELLS; ++i) {
         want[i] = term_cell_look(frame.cells[2 * i], frame.cells[2 * i + 1], frame.monochrome,
                                  caps_.colours);
-        if (frame.black_blanks_default && (want[i] & 0xFF) == 0x20 &&
+        if ((frame.default_blank_rows >> (i / TERM_COLUMNS) & 1) != 0 && (want[i] & 0xFF) == 0x20 &&
             ((want[i] >> STYLE_SHIFT) & ~uint32_t{STYLE_FG_MASK | STYLE_BOLD}) == 0)
             want[i] = 0x20 | (uint32_t{STYLE_DEFAULT} << STYLE_SHIFT);
     }

@@ -15,6 +15,7 @@
 inline constexpr int TERM_ROWS = 25;
 inline constexpr int TERM_COLUMNS = 80;
 inline constexpr int TERM_CELLS = TERM_ROWS * TERM_COLUMNS;
+inline constexpr uint32_t TERM_ALL_ROWS = (uint32_t{1} << TERM_ROWS) - 1;
 
 enum class CursorShapeControl {
     NONE,           // the terminal cannot change its cursor's shape
@@ -53,9 +54,10 @@ struct Frame {
     int cursor_column = 0;
     bool cursor_visible = false;
     bool cursor_block = true;        // else an underline
-    // Blanks on black in the terminal's own colours: for the screen left
-    // behind at the end, so that a light terminal keeps no black block.
-    bool black_blanks_default = false;
+    // Rows (bit 0 for row 1) whose blanks on black are drawn in the
+    // terminal's own colours: for the screen left behind at the end, so that
+    // a light terminal keeps no black block.
+    uint32_t default_blank_rows = 0;
 };
 
 class TermRenderer {

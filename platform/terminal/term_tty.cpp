@@ -9,6 +9,15 @@
 // wait.  Those two signals are blocked except inside the key wait's ppoll(),
 // so a flag set by their handlers is never missed and the wait needs no
 // wake-up pipe.
+//
+// Frames wait for the terminal as long as it takes: a paused terminal loses
+// none.  The ways out (an end, a signal, a stop) wait too, since what they
+// write is what gives the terminal back, but never for long: a terminal that
+// takes nothing for END_PATIENCE_MS is given up on, so that no terminal can
+// hold the process, even while ending signals are blocked.  Frames are
+// written through a descriptor of their own, which a stop points at
+// /dev/null while a frame is under way: the rest of a frame cut by Ctrl-Z
+// goes nowhere, instead of onto the user's screen after `fg`.
 #include "platform/terminal/terminal.h"
 
 #include <errno.h>
@@ -30,6 +39,7 @@
 #include "platform/terminal/term_caps.h"
 #include "platform/terminal/term_keys.h"
 #include "platform/terminal/term_render.h"
+#include "platform/terminal/term_trace.h"
 
 namespace {
 
@@ -51,36 +61,36 @@ constexpr uint16_t KEY_CTRL_Z = key_named("Ctrl+Z");
 // released.  On with the screens, off wherever the terminal is given back.
 constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
+// How long a way out waits for a terminal that takes nothing, counted again
+// whenever it takes some: long enough for a paused terminal or a stalled
+// link that is read again to get every byte that gives it back, short
+// enough that a terminal nobody reads holds up the end only briefly.
+constexpr int END_PATIENCE_MS = 2000;
+// Cancels a control sequence a frame was cut in; nothing outside one.
+constexpr char CAN = 0x18;
 
 // --- state shared with the signal handlers --------------------------------
 
 volatile sig_atomic_t terminal_changed = 0;  // raw mode and our pen are in force
 volatile sig_atomic_t repaint_wanted = 0;    // after a stop or a resize
-volatile sig_atomic_t writing_frame = 0;     // a frame may be half written
+volatile sig_atomic_t writing_frame = 0;     // a frame is under way, or was cut
+volatile sig_atomic_t frame_dropped = 0;     // a stop pointed frame_fd at /dev/null
+volatile sig_atomic_t terminal_unresponsive = 0;  // a way out gave up waiting on it
 volatile sig_atomic_t decided_exit = -1;     // the exit status, once the end is decided
 volatile sig_atomic_t screen_left = 0;       // a stop left the alternate screen
 termios saved_modes;
 termios raw_modes;
-// Restores pen, cursor visibility and shape.  The leaving form also moves
-// below the page first, for ends the program did not plan.
+int terminal_flags = -1;  // the terminal's file status flags, as found
+int frame_fd = TERMINAL_OUT;  // where frames go: the terminal, or /dev/null after a stop
+int null_fd = -1;
+// Restores pen, cursor visibility and shape.  The leaving form, for ends
+// the program did not plan, also puts the cursor at the start of the
+// page's last row where the page may stay.  Each begins with CAN, written
+// only after a cut frame.
 char restore_bytes[160];
 std::size_t restore_length = 0;
 char leave_bytes[192];
 std::size_t leave_length = 0;
-
-// Every signal whose default action ends the process, beside the real-time
-// ones (added at run time).  Each gives the terminal back first.
-const int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
-    SIGIO,   SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
 
 // Writes everything, waiting while a terminal left non-blocking by another
 // program cannot take more; false when the terminal refuses it.
@@ -102,36 +112,60 @@ bool write_all(int fd, const char* bytes, std::size_t length) {
     return true;
 }
 
-// Writes what the terminal takes at once and never waits: a terminal that
-// reads nothing must not keep a signal from ending the program.
-void write_without_waiting(int fd, const char* bytes, std::size_t length) {
+int64_t now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A write on a way out: waits while the terminal takes nothing, but once it
+// has taken nothing for END_PATIENCE_MS this write and every later one on
+// the way out give up on it.  Without `waiting`, or on a terminal that is
+// gone (EIO), it writes only what is taken at once.  False when not all was
+// written.  Async-signal-safe.
+bool write_on_the_way_out(int fd, const char* bytes, std::size_t length, bool waiting = true) {
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int64_t give_up = now_ms() + END_PATIENCE_MS;
     while (length > 0) {
         ssize_t written = write(fd, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+            give_up = now_ms() + END_PATIENCE_MS;
+            continue;
+        }
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waiting && !terminal_unresponsive) {
+            int64_t left = give_up - now_ms();
+            pollfd room = {fd, POLLOUT, 0};
+            // Room, a hang-up (the next write says which) or a signal.
+            if (left > 0 && poll(&room, 1, static_cast<int>(left)) != 0) continue;
+            terminal_unresponsive = 1;
+        }
+        break;
     }
     if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
+    return length == 0;
 }
 
 // Async-signal-safe.  The modes go back first, so that whatever becomes of
 // the bytes after them the user's line editing and echo are back.
+// `waiting`: for the terminal to take the bytes, within the end's patience.
 void give_terminal_back(bool leaving, bool waiting) {
     if (!terminal_changed) return;
     terminal_changed = 0;
     tcsetattr(TERMINAL_IN, TCSANOW, &saved_modes);
     const char* bytes = leaving ? leave_bytes : restore_bytes;
     std::size_t length = leaving ? leave_length : restore_length;
-    if (waiting) {
-        write_all(TERMINAL_OUT, bytes, length);
-        return;
-    }
-    // CAN ends a control sequence a frame may have been cut in.
-    if (writing_frame) write_without_waiting(TERMINAL_OUT, "\x18", 1);
-    write_without_waiting(TERMINAL_OUT, bytes, length);
+    const std::size_t skip = writing_frame ? 0 : 1;  // the CAN
+    write_on_the_way_out(TERMINAL_OUT, bytes + skip, length - skip, waiting);
+}
+
+// The terminal's flags as the program found them: a way out cut short by a
+// signal may have left it non-blocking, which the shell must not inherit.
+void put_terminal_flags_back() {
+    if (terminal_flags >= 0) fcntl(TERMINAL_OUT, F_SETFL, terminal_flags);
 }
 
 void install_handler(int signal_number, void (*handler)(int)) {
@@ -148,7 +182,8 @@ void install_handler(int signal_number, void (*handler)(int)) {
 // only hastens that end: the status stays the decided one.
 void on_ending_signal(int signal_number) {
     int saved_errno = errno;
-    give_terminal_back(true, false);
+    give_terminal_back(true, true);
+    put_terminal_flags_back();
     if (decided_exit >= 0) _exit(decided_exit);
     install_handler(signal_number, SIG_DFL);
     raise(signal_number);
@@ -157,8 +192,14 @@ void on_ending_signal(int signal_number) {
 
 void on_stop(int) {
     int saved_errno = errno;
+    int flags = fcntl(TERMINAL_OUT, F_GETFL);
+    // The rest of a frame cut here goes nowhere (show_frame points frame_fd
+    // back at the terminal), and the page is drawn again in full.
+    if (writing_frame && null_fd >= 0 && frame_fd != TERMINAL_OUT && dup2(null_fd, frame_fd) >= 0)
+        frame_dropped = 1;
     bool was_changed = terminal_changed;
     give_terminal_back(true, true);
+    put_terminal_flags_back();
     screen_left = 1;
     install_handler(SIGTSTP, SIG_DFL);
     sigset_t stop;
@@ -166,7 +207,8 @@ void on_stop(int) {
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     raise(SIGTSTP);
-    // Continued.
+    // Continued.  A way out cut here goes on as it was (non-blocking).
+    if (flags >= 0) fcntl(TERMINAL_OUT, F_SETFL, flags);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
     install_handler(SIGTSTP, on_stop);
     if (was_changed) {
@@ -192,12 +234,6 @@ void on_resize(int) {
     errno = saved_errno;
 }
 
-int64_t now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // --- the platform ----------------------------------------------------------
 
 class TerminalPlatform;
@@ -214,6 +250,7 @@ public:
         host_process().write_stderr(text, length);
     }
     [[noreturn]] void exit(int code) override;
+    void hold_ending_signals() override { host_process().hold_ending_signals(); }
 };
 
 TerminalProcess terminal_process;
@@ -361,8 +398,9 @@ public:
         if (decided_exit < 0) decided_exit = code & 0xFF;
         if (!opened_ || !terminal_changed) return;
         // An end on an error box: the rows drawn since the last wait for a
-        // key, which are the box's, go onto the normal screen too.
-        bool rows_to_copy[TERM_ROWS] = {};
+        // key, which are the box's, go onto the normal screen too, from the
+        // first such row to the last.
+        int first_copied = TERM_ROWS, last_copied = -1;
         if (code != 0 && !caps_.enter_screen.empty()) {
             const uint8_t* cells = shown_buffer();
             for (int row = 0; row < TERM_ROWS; ++row) {
@@ -373,23 +411,33 @@ public:
                     uint8_t c = cells[at + static_cast<std::size_t>(column * 2)];
                     blank = c == ' ' || c == 0;
                 }
-                rows_to_copy[row] = changed && !blank;
+                if (!changed || blank) continue;
+                if (row < first_copied) first_copied = row;
+                last_copied = row;
             }
         }
-        show_frame(true);
+        // The last frame is what a terminal that ignored the alternate
+        // screen keeps: cleared cells in its own colours, the copied rows as
+        // they are.  Its cursor stands where the copy will go there, on the
+        // first row copied, so that the copy lands on the box itself; a
+        // terminal on its alternate screen puts the cursor back on leaving.
+        uint32_t copied_rows = 0;
+        for (int row = first_copied; row <= last_copied; ++row) copied_rows |= uint32_t{1} << row;
+        show_frame(true, TERM_ALL_ROWS & ~copied_rows, last_copied >= 0 && leave_restores_cursor_ ? first_copied : -1);
         bool page_unseen = notice_shown_;
         give_terminal_back(false, true);
         if (page_unseen) {
             write_page_text();
-            return;
+        } else {
+            std::string copy;
+            for (int row = first_copied; row <= last_copied; ++row) {
+                renderer_.inline_row(shown_buffer() + row * TERM_COLUMNS * 2, shows_monochrome(), copy);
+                copy += "\r\n";
+            }
+            if (!copy.empty()) write_on_the_way_out(TERMINAL_OUT, copy.data(), copy.size());
         }
-        std::string copy;
-        for (int row = 0; row < TERM_ROWS; ++row) {
-            if (!rows_to_copy[row]) continue;
-            renderer_.inline_row(shown_buffer() + row * TERM_COLUMNS * 2, shows_monochrome(), copy);
-            copy += "\r\n";
-        }
-        if (!copy.empty()) write_all(TERMINAL_OUT, copy.data(), copy.size());
+        // A stop during the last frame may have left it non-blocking.
+        put_terminal_flags_back();
     }
 
 private:
@@ -429,8 +477,8 @@ private:
         }
         if (text.empty()) return;
         // Below the size notice, which leaves the cursor on its own line.
-        write_all(2, "\n", 1);
-        write_all(2, text.data(), text.size());
+        text.insert(0, "\n");
+        write_on_the_way_out(2, text.data(), text.size());
     }
 
     void scroll_up() {
@@ -447,11 +495,13 @@ private:
             host_process().exit(TERMINAL_EXIT_NO_TTY);
         }
         opened_ = true;
+        trace_.open(std::getenv("QVCONFIG_TRACE"), now_ms());
+        if (trace_.on()) keys_.set_observer([this](const KeyUnit& unit) { trace_.unit(unit); });
 
         int colours = 0;
         caps_ = term_caps_query(TERMINAL_OUT, &colours);
         caps_.charset = term_charset_for_locale(caps_.lines);
-        if (caps_.charset != nullptr) keys_.set_legacy_input(caps_.charset->input);
+        if (!HostLocale::user().utf8()) keys_.set_legacy_input(&HostLocale::user());
         PaletteFacts facts;
         facts.no_color = std::getenv("NO_COLOR");
         facts.qvconfig_palette = std::getenv("QVCONFIG_PALETTE");
@@ -472,23 +522,37 @@ private:
         const std::string mouse_off = mouse ? MOUSE_OFF : "";
         std::string restore = mouse_off;
         TermRenderer::restore_sequence(caps_, restore);
+        // Where leaving the alternate screen puts the cursor back (1049, or
+        // DECRC after 47), bytes written on the alternate screen just before
+        // leaving it change nothing the user sees, except on a terminal that
+        // ignores the alternate screen (GNU screen without `altscreen on`):
+        // there they fix what the page leaves behind.
+        const std::string& leave_screen = caps_.leave_screen;
+        leave_restores_cursor_ = leave_screen.find("1049") != std::string::npos ||
+                                 leave_screen.find("\x1b" "8") != std::string::npos;
         // With an alternate screen the user's own screen comes back as it
-        // was.  Without one the shell that follows prompts on the last row,
-        // so the page stays whole on a terminal of exactly 25 rows.
-        std::string leave = caps_.enter_screen.empty() ? "\x1b[25;1H" + restore : restore + caps_.leave_screen;
-        restore += caps_.leave_screen;
-        if (restore.size() > sizeof restore_bytes || leave.size() > sizeof leave_bytes) {
+        // was; where it was ignored, the page stays, less its row of key
+        // hints, on which the shell then starts.  Without one the shell that
+        // follows prompts on the last row, so the page stays whole on a
+        // terminal of exactly 25 rows.
+        std::string leave = caps_.enter_screen.empty() ? "\x1b[25;1H" + restore
+                            : leave_restores_cursor_ ? restore + "\x1b[25;1H\x1b[K" + leave_screen
+                                                     : restore + leave_screen;
+        restore += leave_screen;
+        if (restore.size() >= sizeof restore_bytes || leave.size() >= sizeof leave_bytes) {
             caps_.enter_screen.clear();
             caps_.leave_screen.clear();
+            leave_restores_cursor_ = false;
             restore = mouse_off;
             TermRenderer::restore_sequence(caps_, restore);
             leave = "\x1b[25;1H" + restore;
         }
         renderer_.set_caps(caps_);
-        std::memcpy(restore_bytes, restore.data(), restore.size());
-        restore_length = restore.size();
-        std::memcpy(leave_bytes, leave.data(), leave.size());
-        leave_length = leave.size();
+        restore_bytes[0] = leave_bytes[0] = CAN;
+        std::memcpy(restore_bytes + 1, restore.data(), restore.size());
+        restore_length = 1 + restore.size();
+        std::memcpy(leave_bytes + 1, leave.data(), leave.size());
+        leave_length = 1 + leave.size();
 
         if (tcgetattr(TERMINAL_IN, &saved_modes) != 0) {
             // Without the modes to go back to, changing them would leave the
@@ -509,6 +573,12 @@ private:
         raw_modes.c_cflag |= CS8;
         raw_modes.c_cc[VMIN] = 1;
         raw_modes.c_cc[VTIME] = 0;
+        terminal_flags = fcntl(TERMINAL_OUT, F_GETFL);
+        // Without them a stop cannot drop a cut frame: frames go to the
+        // terminal itself.
+        null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        int own = fcntl(TERMINAL_OUT, F_DUPFD_CLOEXEC, 3);
+        if (null_fd >= 0 && own >= 0) frame_fd = own;
 
         sigset_t wakers;
         sigemptyset(&wakers);
@@ -517,8 +587,8 @@ private:
         sigprocmask(SIG_BLOCK, &wakers, &wait_mask_);
         sigdelset(&wait_mask_, SIGWINCH);
         sigdelset(&wait_mask_, SIGCONT);
-        for (int s : ending_signals) install_handler(s, on_ending_signal);
-        for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_handler(s, on_ending_signal);
+        // Each gives the terminal back first.
+        for (int s : process_ending_signals()) install_handler(s, on_ending_signal);
         install_handler(SIGTSTP, on_stop);
         install_handler(SIGCONT, on_continue);
         install_handler(SIGWINCH, on_resize);
@@ -553,7 +623,9 @@ private:
                 give_terminal_back(true, false);
                 host_process().exit(TERMINAL_EXIT_NO_TTY);
             }
-            keys_.feed(bytes, static_cast<std::size_t>(got), now_ms());
+            const int64_t now = now_ms();
+            trace_.read(bytes, static_cast<std::size_t>(got), now);
+            keys_.feed(bytes, static_cast<std::size_t>(got), now);
             take_terminal_keys();
             if (static_cast<std::size_t>(got) < want) break;
         }
@@ -574,8 +646,7 @@ private:
         update_size();
         if (too_small()) {
             uint16_t key = 0;
-            while (keys_.pop(&key)) {
-            }
+            while (keys_.pop(&key)) trace_.thrown_away(key, "the terminal is too small", now_ms());
         }
     }
 
@@ -599,7 +670,15 @@ private:
         }
     }
 
-    void show_frame(bool last = false) {
+    // The last frame: `default_blank_rows` as Frame has it, and the cursor
+    // on column 1 of `cursor_row` instead of the adapter's when that is not -1.
+    void show_frame(bool last = false, uint32_t default_blank_rows = 0, int cursor_row = -1) {
+        // From here until it is written, a stop drops the frame.
+        writing_frame = 1;
+        if (frame_dropped) {
+            frame_dropped = 0;
+            dup2(TERMINAL_OUT, frame_fd);
+        }
         std::string out;
         update_size();
         if (!screen_entered_) {
@@ -643,8 +722,11 @@ private:
             int first = (shape >> 8) & 0x1F;
             int end_line = shape & 0x1F;
             frame.cursor_block = !(end_line >= first && end_line - first < 4);
-            // The page left on a terminal without an alternate screen.
-            frame.black_blanks_default = last && caps_.enter_screen.empty();
+            if (cursor_row >= 0) {
+                frame.cursor_row = cursor_row;
+                frame.cursor_column = 0;
+            }
+            frame.default_blank_rows = default_blank_rows;
             renderer_.render(frame, out);
             std::memcpy(last_frame_, frame.cells, sizeof last_frame_);
         }
@@ -652,13 +734,19 @@ private:
             out += '\a';
             bell_ = false;
         }
-        if (out.empty()) return;
+        if (out.empty()) {
+            writing_frame = 0;
+            return;
+        }
         // One write, never under blocked signals: a terminal that takes
         // nothing must not keep a signal from ending the program.  If the
-        // terminal refuses the bytes, what it shows is unknown.
-        writing_frame = 1;
-        bool sent = write_all(TERMINAL_OUT, out.data(), out.size());
-        writing_frame = 0;
+        // terminal refuses the bytes, what it shows is unknown, and what
+        // follows must cancel a sequence they may have been cut in.
+        bool sent = last ? write_on_the_way_out(frame_fd, out.data(), out.size())
+                         : write_all(frame_fd, out.data(), out.size());
+        writing_frame = sent ? 0 : 1;
+        // Read again after a stop that gave up on it: worth waiting for.
+        if (sent && !last) terminal_unresponsive = 0;
         if (!sent) {
             renderer_.forget();
             clear_pending_ = true;
@@ -679,11 +767,13 @@ private:
     bool clear_pending_ = false;
     bool notice_shown_ = false;
     bool screen_entered_ = false;
+    bool leave_restores_cursor_ = false;  // leaving the alternate screen puts the cursor back
     uint8_t last_frame_[TEXT_BUFFER_BYTES] = {};  // the page as last shown
     TermCaps caps_;
     std::string mouse_on_;  // empty when QVCONFIG_MOUSE=off
     TermRenderer renderer_;
     KeyDecoder keys_;
+    TermTrace trace_;  // QVCONFIG_TRACE
     sigset_t wait_mask_{};  // the signal mask inside the key wait
 };
 

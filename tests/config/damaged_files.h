@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/config/menu_texts.h"
 #include "tests/config/test_files.h"
 
 namespace qvtest {
@@ -19,20 +20,15 @@ struct DamagedFile {
     const char* what;
     Damage damage;
     int code;
-    const char* line1;  // the box interactive mode leaves on the screen
-    const char* line2;
+    const ErrorBox* box;  // the box interactive mode leaves on the screen
     std::string reason;  // option mode's, after "qvconfig: QVANE.COM: "
 };
 
 inline const DamagedFile damaged_files[] = {
-    {"absent", Damage::absent, 1, "Can't open QVANE.COM file.",
-     "This file must be in the default drive and directory.", "cannot open: " + std::string(std::strerror(ENOENT))},
-    {"not a record", Damage::not_a_record, 2, "Error reading QVANE.COM file.",
-     "File is either corrupted, or is an incorrect version.", "holds no configuration record"},
-    {"old version", Damage::old_version, 3, "Error reading QVANE.COM file.",
-     "Program version number is incorrect.", "record version is 0101h, not 0102h"},
-    {"94 bytes", Damage::short_file, 2, "Error reading QVANE.COM file.",
-     "File is either corrupted, or is an incorrect version.", "shorter than 95 bytes"},
+    {"absent", Damage::absent, 1, &OPENERR_BOX, "cannot open: " + std::string(std::strerror(ENOENT))},
+    {"not a record", Damage::not_a_record, 2, &READERR_BOX, "holds no configuration record"},
+    {"old version", Damage::old_version, 3, &BADVER_BOX, "record version is 0101h, not 0102h"},
+    {"94 bytes", Damage::short_file, 2, &READERR_BOX, "shorter than 95 bytes"},
 };
 
 // Puts the damaged file at path (for absent: makes sure there is none).

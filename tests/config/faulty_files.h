@@ -6,7 +6,9 @@
 
 #include "platform/file.h"
 
-enum class FileStep { none, open_read, open_write, size, seek, seek_write, read, short_read, write, short_write, sync, close };
+enum class FileStep {
+    none, open_read, open_write, lock, lock_write, size, seek, seek_write, read, short_read, write, short_write, sync, close
+};
 
 class FaultyFiles final : public FileService {
 public:
@@ -20,6 +22,11 @@ public:
         if (handle >= 0) ++open_handles;
         last_access_ = access;
         return handle;
+    }
+    bool lock(int handle, FileLock kind) override {
+        if (failing_ == FileStep::lock || (failing_ == FileStep::lock_write && kind == FileLock::exclusive))
+            return false;
+        return host_files().lock(handle, kind);
     }
     long size(int handle) override { return failing_ == FileStep::size ? -1 : host_files().size(handle); }
     bool seek(int handle, uint32_t offset) override {

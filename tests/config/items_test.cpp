@@ -1,5 +1,6 @@
 // The configuration items editor: values written into the CONFIG item
 // texts, each item's change, and the three entry boxes.
+#include "tests/config/menu_texts.h"
 #include "tests/config/scenario.h"
 
 using namespace qvtest;
@@ -225,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Presses, FlickerFreeItem,
 TEST_F(Items, FileLimitPromptStartsWithTheValue) {
     choose(2);
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(row(23).substr(4, 49), "Enter new file/directory capacity (100 to 65,535)");
+    const std::string prompt = menu_text("FILES", FILES_PROMPT);
+    EXPECT_EQ(row(23).substr(4, prompt.size()), prompt);
     EXPECT_EQ(row(24).substr(4, 9), "->18,000 ") << "the field starts with the value, at column 7";
     EXPECT_EQ(machine.cursor_position(0), (23 << 8) | 12) << "cursor after the text";
 }
@@ -247,7 +249,8 @@ TEST_P(FileLimitRefused, OffersTheTextAgain) {
     type({KEY_ENTER});
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
     EXPECT_EQ(row(24).substr(4, 9), GetParam().field);
-    EXPECT_EQ(row(23).substr(4, 10), "Enter new ");
+    const std::string prompt = menu_text("FILES", FILES_PROMPT);
+    EXPECT_EQ(row(23).substr(4, prompt.size()), prompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, FileLimitRefused,
@@ -292,7 +295,8 @@ TEST_F(Items, EmptyFormLengthIsSavedAsZero) {
 TEST_F(Items, PathPromptStartsWithThePath) {
     choose(1);
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(row(23).substr(4, 33), "Enter new Quorvane directory path");
+    const std::string prompt = menu_text("PATH", PATH_PROMPT);
+    EXPECT_EQ(row(23).substr(4, prompt.size()), prompt);
     EXPECT_EQ(row(24).substr(4, 11), "->C:\\QVANE ");
 }
 

@@ -2,6 +2,7 @@
 // choices, and when the user is asked before changes are thrown away.
 #include "tests/config/damaged_files.h"
 #include "tests/config/faulty_files.h"
+#include "tests/config/menu_texts.h"
 #include "tests/config/scenario.h"
 
 using namespace qvtest;
@@ -33,8 +34,9 @@ TEST_P(DamagedAtStart, ShowsItsBoxAndEnds) {
     const Bytes before = present ? file() : Bytes{};
     EXPECT_EQ(run(), c.code);
     // The message box, rows 12 to 15, stays for the user to read.
-    EXPECT_EQ(row(13).substr(4, std::strlen(c.line1)), c.line1);
-    EXPECT_EQ(row(14).substr(4, std::strlen(c.line2)), c.line2);
+    const std::string message = menu_text(c.box->menu, c.box->message), detail = menu_text(c.box->menu, c.box->detail);
+    EXPECT_EQ(row(13).substr(4, message.size()), message);
+    EXPECT_EQ(row(14).substr(4, detail.size()), detail);
     EXPECT_TRUE(cursor_shown_at_row24_column1(machine));
     EXPECT_EQ(machine.key_reads, 0u) << "no key is waited for";
     EXPECT_EQ(std::filesystem::exists(target), present) << "the file is never created";
@@ -50,7 +52,7 @@ struct FailingStep {
     FileStep step;
     bool at_save;       // the failure comes when saving (s, y), else at start
     int code;           // RAN_OUT_OF_KEYS: no failure, the main menu waits
-    const char* line1;  // the box's first line, when there is a box
+    const ErrorBox* box;  // the box left on the screen, when there is one
 };
 
 class FailingFileStep : public Scenario, public ::testing::WithParamInterface<FailingStep> {};
@@ -65,8 +67,9 @@ TEST_P(FailingFileStep, ShowsItsBoxAndCode) {
     files_install(&faulty);
     if (c.at_save) type({SAVE, YES});
     EXPECT_EQ(run(), c.code);
-    if (c.line1 != nullptr) {
-        EXPECT_EQ(row(13).substr(4, std::strlen(c.line1)), c.line1);
+    if (c.box != nullptr) {
+        const std::string message = menu_text(c.box->menu, c.box->message);
+        EXPECT_EQ(row(13).substr(4, message.size()), message);
         EXPECT_TRUE(cursor_shown_at_row24_column1(machine));
     }
     EXPECT_EQ(faulty.open_handles, 0);
@@ -74,9 +77,9 @@ TEST_P(FailingFileStep, ShowsItsBoxAndCode) {
     EXPECT_EQ(file(), before);
 }
 
-constexpr const char* OPEN_ERROR = "Can't open QVANE.COM file.";
-constexpr const char* READ_ERROR = "Error reading QVANE.COM file.";
-constexpr const char* WRITE_ERROR = "Error updating QVANE.COM file.";
+constexpr const ErrorBox* OPEN_ERROR = &OPENERR_BOX;
+constexpr const ErrorBox* READ_ERROR = &READERR_BOX;
+constexpr const ErrorBox* WRITE_ERROR = &WRITEERR_BOX;
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingFileStep,
@@ -85,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingStep{"read at start", FileStep::read, false, 2, READ_ERROR},
                       FailingStep{"short read at start", FileStep::short_read, false, 2, READ_ERROR},
                       FailingStep{"close after a good read", FileStep::close, false, RAN_OUT_OF_KEYS, nullptr},
+                      FailingStep{"lock at start", FileStep::lock, false, 2, READ_ERROR},
                       FailingStep{"open at save", FileStep::open_write, true, 1, OPEN_ERROR},
+                      FailingStep{"lock at save", FileStep::lock_write, true, 2, WRITE_ERROR},
                       FailingStep{"seek at save", FileStep::seek_write, true, 2, WRITE_ERROR},
                       FailingStep{"write at save", FileStep::write, true, 2, WRITE_ERROR},
                       FailingStep{"short write at save", FileStep::short_write, true, 2, WRITE_ERROR},
@@ -99,7 +104,8 @@ TEST_F(MainLoop, SaveOntoReadOnlyFileGivesOpenError) {
     std::filesystem::permissions(target, std::filesystem::perms::owner_read);
     type({SAVE, YES});
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(row(13).substr(4, 26), OPEN_ERROR);
+    const std::string message = menu_text("OPENERR", OPENERR_MESSAGE);
+    EXPECT_EQ(row(13).substr(4, message.size()), message);
     EXPECT_EQ(file(), before);
 }
 
@@ -134,7 +140,8 @@ TEST_F(MainLoop, ChoosingAnItemTwiceStillAsksBeforeQuitting) {
 TEST_F(MainLoop, ColourStepThenEscStillAsks) {
     type({COLOURS, KEY_F1, KEY_ESC, QUIT});
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(row(20).substr(27, 28), "Quit and throw away changes?");
+    const std::string question = menu_text("QUIT", QUIT_QUESTION);
+    EXPECT_EQ(row(20).substr(27, question.size()), question);
 }
 
 // Catches Restore asking when nothing changed, or its copy not marking a change.
@@ -163,7 +170,8 @@ protected:
 TEST_F(Restore, AfterAChangeAsksAndOpensOnNo) {
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
     // " No" is current: row 22, columns 46 to 51 in the highlight.
-    EXPECT_EQ(row(20).substr(21, 40), "Throw away changes and restore defaults?");
+    const std::string question = menu_text("RESTORE", RESTORE_QUESTION);
+    EXPECT_EQ(row(20).substr(21, question.size()), question);
     EXPECT_EQ(screen()[(21 * 80 + 46) * 2 + 1], 0x70) << "No is highlighted";
     EXPECT_EQ(screen()[(21 * 80 + 32) * 2 + 1], 0x03) << "Yes is not";
 }
@@ -181,10 +189,12 @@ TEST_F(Restore, NoAndEscKeepTheRecord) {
 TEST_F(MainLoop, SaveAsksEvenWhenNothingChanged) {
     type({SAVE});
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_EQ(row(20).substr(27, 27), "Save configuration changes?");
+    const std::string question = menu_text("SAVE", SAVE_QUESTION);
+    EXPECT_EQ(row(20).substr(27, question.size()), question);
 }
 
-// Catches the SAVE box opening on No, or a save that does not end cleanly.
+// Catches the SAVE box opening on No, or a save that does not end cleanly
+// (a signal could still end it after the write, instead of its code).
 TEST_F(MainLoop, SaveOpensOnYesAndEnds) {
     Bytes before = file();
     type({SAVE, KEY_ENTER});
@@ -192,6 +202,58 @@ TEST_F(MainLoop, SaveOpensOnYesAndEnds) {
     EXPECT_EQ(file(), before);
     EXPECT_TRUE(screen_is_blank(screen(), 0x0E));
     EXPECT_TRUE(cursor_shown_at_row24_column1(machine));
+    EXPECT_TRUE(proc.ending_signals_held);
+}
+
+// Passes every call to the host's; the first open for writing first puts
+// another run's save in the file, as if it came between this run's start
+// and its save.
+class AnotherSaveFirst final : public FileService {
+public:
+    AnotherSaveFirst(std::filesystem::path target, const ConfigRecord& saved) : target_(target), saved_(saved) {}
+    int open_existing(const char* name, FileAccess access) override {
+        if (access == FileAccess::read_write && !done_) {
+            done_ = true;
+            write_file(target_, target_image(saved_));
+        }
+        return host_files().open_existing(name, access);
+    }
+    bool lock(int handle, FileLock kind) override { return host_files().lock(handle, kind); }
+    long size(int handle) override { return host_files().size(handle); }
+    bool seek(int handle, uint32_t offset) override { return host_files().seek(handle, offset); }
+    long read(int handle, void* buffer, std::size_t length) override { return host_files().read(handle, buffer, length); }
+    long write(int handle, const void* buffer, std::size_t length) override {
+        return host_files().write(handle, buffer, length);
+    }
+    bool sync(int handle) override { return host_files().sync(handle); }
+    bool close(int handle) override { return host_files().close(handle); }
+
+private:
+    std::filesystem::path target_;
+    ConfigRecord saved_;
+    bool done_ = false;
+};
+
+// Catches Restore's save writing the whole record over another run's save:
+// the defaults go only where they differ from the record this run read, and
+// the other run's changes to the rest stay.
+TEST_F(MainLoop, RestoreThenSaveKeepsAnotherRunsChanges) {
+    ConfigRecord kept = cfg_default_record;
+    std::strcpy(kept.support_path, "E:\\KEEP");
+    kept.sort_order = 0x00;
+    with_record(kept);
+    ConfigRecord other = kept;
+    other.audible_error = 0x00;
+    other.form_length = 66;
+    other.sort_order = 0xFF;
+    AnotherSaveFirst another(target, other);
+    files_install(&another);
+    type({RESTORE, SAVE, YES});
+    EXPECT_EQ(run(), 0);
+    ConfigRecord expected = cfg_default_record;
+    expected.audible_error = 0x00;
+    expected.form_length = 66;
+    EXPECT_EQ(file(), target_image(expected));
 }
 
 // Catches Esc or No in the SAVE box ending the program.

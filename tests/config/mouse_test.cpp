@@ -7,6 +7,7 @@
 // the colour screen's key lines on rows 18 to 21, 23 and 24.
 #include <array>
 
+#include "tests/config/menu_texts.h"
 #include "tests/config/scenario.h"
 
 using namespace qvtest;
@@ -19,17 +20,18 @@ protected:
     void right(uint8_t row, uint8_t column) { machine.push_click(MOUSE_RIGHT_CLICK, row, column); }
 };
 
-constexpr uint8_t MAIN_MODIFY = 9, MAIN_COLOURS = 11, MAIN_SAVE = 15, MAIN_QUIT = 17;
-constexpr uint8_t CONFIG_PATH = 4, CONFIG_DISK_LOGGING = 6, CONFIG_SORT_ORDER = 17, CONFIG_RETURN = 21;
+// The rows of the items clicked on.
+constexpr uint8_t MODIFY_ROW = 9, COLOURS_ROW = 11, SAVE_ROW = 15, QUIT_ROW = 17;
+constexpr uint8_t PATH_ROW = 4, DISK_LOGGING_ROW = 6, SORT_ORDER_ROW = 17, RETURN_ROW = 21;
 
 // Catches a click that chooses the wrong item, a choice made without its
 // effects (the changed value, the SAVE question) or a save by click that
 // writes something else: the whole run by mouse alone.
 TEST_F(Mouse, ClicksAloneChangeAndSave) {
-    left(MAIN_MODIFY, 40);
-    left(CONFIG_SORT_ORDER, 70);
-    left(CONFIG_RETURN, 10);
-    left(MAIN_SAVE, 30);
+    left(MODIFY_ROW, 40);
+    left(SORT_ORDER_ROW, 70);
+    left(RETURN_ROW, 10);
+    left(SAVE_ROW, 30);
     left(22, 34);  // " Yes" in the SAVE question; on the main menu it would be nothing
     EXPECT_EQ(run(), 0);
     ConfigRecord expected = cfg_default_record;
@@ -40,22 +42,22 @@ TEST_F(Mouse, ClicksAloneChangeAndSave) {
 // Catches a click on an item that does not count as choosing it: the quit
 // question is asked, and a click on its " No" goes back to the menu.
 TEST_F(Mouse, ChoosingByClickIsAChange) {
-    left(MAIN_MODIFY, 30);
-    left(CONFIG_DISK_LOGGING, 5);
-    left(CONFIG_DISK_LOGGING, 5);  // back to where it was
-    left(CONFIG_RETURN, 3);
-    left(MAIN_QUIT, 61);
+    left(MODIFY_ROW, 30);
+    left(DISK_LOGGING_ROW, 5);
+    left(DISK_LOGGING_ROW, 5);  // back to where it was
+    left(RETURN_ROW, 3);
+    left(QUIT_ROW, 61);
     left(22, 48);  // " No"
-    left(MAIN_QUIT, 30);
+    left(QUIT_ROW, 30);
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_NE(row(20).find("Quit and throw away changes?"), std::string::npos);
+    EXPECT_NE(row(20).find(menu_text("QUIT", QUIT_QUESTION)), std::string::npos);
 }
 
 // Catches a click or a wheel turn typed into an entry field: the field holds
 // only what the keys typed.
 TEST_F(Mouse, NothingInAnEntryField) {
-    left(MAIN_MODIFY, 30);
-    left(CONFIG_PATH, 30);
+    left(MODIFY_ROW, 30);
+    left(PATH_ROW, 30);
     left(24, 10);
     right(24, 10);
     machine.push_click(MOUSE_WHEEL_UP, 24, 10);
@@ -69,7 +71,7 @@ TEST_F(Mouse, NothingInAnEntryField) {
 // on the colour screen acting at all: each line's left click is its first
 // key, its right click its second, the ENTER line keeps the colours.
 TEST_F(Mouse, ColourScreenKeyLines) {
-    left(MAIN_COLOURS, 30);
+    left(COLOURS_ROW, 30);
     left(18, 1);    // F1: entry 0 background 0Eh -> 1Eh
     right(18, 80);  // F2: 1Eh -> 1Fh
     left(19, 40);   // F3: entry 4 0Fh -> 1Fh
@@ -96,12 +98,12 @@ TEST_F(Mouse, ColourScreenKeyLines) {
 // change: the record stays, and Quit asks.
 TEST_F(Mouse, ColourScreenEscLineThrowsAway) {
     const Bytes before = file();
-    left(MAIN_COLOURS, 30);
+    left(COLOURS_ROW, 30);
     left(18, 1);
     left(24, 1);
     type({QUIT});
     EXPECT_EQ(run(), RAN_OUT_OF_KEYS);
-    EXPECT_NE(row(20).find("Quit and throw away changes?"), std::string::npos);
+    EXPECT_NE(row(20).find(menu_text("QUIT", QUIT_QUESTION)), std::string::npos);
     EXPECT_EQ(file(), before);
 }
 

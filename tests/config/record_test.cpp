@@ -1,16 +1,21 @@
 // The record's file operations against real files in a scratch folder, and
 // against a file service that fails one chosen step.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "config/record.h"
+#include "platform/process.h"
 #include "tests/config/faulty_files.h"
 #include "tests/config/test_files.h"
 #include "tests/support/param_name.h"
@@ -19,13 +24,40 @@ using namespace qvtest;
 
 namespace {
 
+// Notes the hold a save asks for, in the log given, instead of blocking the
+// test program's signals.
+class NotingProcess final : public Process {
+public:
+    std::vector<std::string>* log = nullptr;
+    bool held = false;
+    void write_stdout(const char*, std::size_t) override {}
+    void write_stderr(const char*, std::size_t) override {}
+    [[noreturn]] void exit(int) override { std::abort(); }
+    void hold_ending_signals() override {
+        held = true;
+        if (log != nullptr) log->push_back("hold");
+    }
+};
+
+bool sigterm_blocked() {
+    sigset_t now;
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    return sigismember(&now, SIGTERM) == 1;
+}
+
 class RecordFileTest : public ::testing::Test {
 protected:
     TempDir dir;
     InDir in{dir.path()};
     std::filesystem::path target = dir.file("QVANE.COM");
+    NotingProcess proc;
 
-    void TearDown() override { files_install(nullptr); }
+    void SetUp() override { process_install(&proc); }
+    void TearDown() override {
+        files_install(nullptr);
+        process_install(nullptr);
+        EXPECT_FALSE(sigterm_blocked()) << "a test left the ending signals held in the test program";
+    }
 };
 
 }  // namespace
@@ -235,6 +267,7 @@ struct InjectedCase {
     const char* read_fault;  // cfg_file_fault() after the read
     uint16_t write_result;
     const char* write_fault;  // and after the save that follows it
+    bool held = false;        // the save had begun to write: signals held
 };
 
 class InjectedFailure : public RecordFileTest, public ::testing::WithParamInterface<InjectedCase> {};
@@ -243,47 +276,266 @@ class InjectedFailure : public RecordFileTest, public ::testing::WithParamInterf
 // step left without a reason of its own, at any step.  This file service,
 // like a fuzz target's, gives no words for its failures: the reason must then
 // be neither blank nor "(null)".  A failed read followed by a good save also
-// catches the read's reason still shown after the save.
+// catches the read's reason still shown after the save.  Also catches the
+// ending signals held by a save that never began to write (a signal could
+// then no longer end a program that has written nothing), or not held by
+// one that did, and a file changed by a save that failed before writing.
 TEST_P(InjectedFailure, GivesItsCodes) {
     const InjectedCase& c = GetParam();
-    write_file(target, target_image(cfg_default_record));
+    const Bytes before = target_image(cfg_default_record);
+    write_file(target, before);
     FaultyFiles faulty(c.step);
     files_install(&faulty);
     ConfigRecord r{};
     EXPECT_EQ(cfg_read_record(&r), c.read_result);
     EXPECT_STREQ(cfg_file_fault(), c.read_fault) << "after reading";
+    EXPECT_FALSE(proc.held) << "a read holds nothing";
     ConfigRecord w = cfg_default_record;
-    EXPECT_EQ(cfg_write_record(&w), c.write_result);
+    w.form_length = 66;
+    EXPECT_EQ(cfg_write_changes(&w, &cfg_default_record), c.write_result);
     EXPECT_STREQ(cfg_file_fault(), c.write_fault) << "after writing";
     EXPECT_EQ(faulty.open_handles, 0);
+    EXPECT_EQ(proc.held, c.held);
+    if (!c.held) {
+        EXPECT_EQ(read_file(target), before) << "a save that never wrote changed the file";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, InjectedFailure,
     ::testing::Values(
-        InjectedCase{"none", FileStep::none, CFG_OK, "", CFG_OK, ""},
-        InjectedCase{"open for reading", FileStep::open_read, CFG_CANNOT_OPEN, "QVANE.COM: cannot open", CFG_OK, ""},
+        InjectedCase{"none", FileStep::none, CFG_OK, "", CFG_OK, "", true},
+        InjectedCase{"open for reading", FileStep::open_read, CFG_CANNOT_OPEN, "QVANE.COM: cannot open", CFG_OK, "",
+                     true},
         InjectedCase{"open for writing", FileStep::open_write, CFG_OK, "", CFG_CANNOT_OPEN,
                      "QVANE.COM: cannot open for writing"},
+        InjectedCase{"lock", FileStep::lock, CFG_TRANSFER_FAILED, "QVANE.COM: cannot lock the file",
+                     CFG_TRANSFER_FAILED, "QVANE.COM: cannot lock the file"},
+        InjectedCase{"lock for writing", FileStep::lock_write, CFG_OK, "", CFG_TRANSFER_FAILED,
+                     "QVANE.COM: cannot lock the file"},
         InjectedCase{"size", FileStep::size, CFG_OK, "", CFG_TRANSFER_FAILED, "QVANE.COM: cannot tell its length"},
         InjectedCase{"seek", FileStep::seek, CFG_TRANSFER_FAILED, "QVANE.COM: cannot seek to the record",
                      CFG_TRANSFER_FAILED, "QVANE.COM: cannot seek to the record"},
         InjectedCase{"seek for writing", FileStep::seek_write, CFG_OK, "", CFG_TRANSFER_FAILED,
                      "QVANE.COM: cannot seek to the record"},
-        // Writing reads the record's head first: a failed read writes nothing.
+        // A save reads the record before it writes: a failed read writes nothing.
         InjectedCase{"read", FileStep::read, CFG_TRANSFER_FAILED, "QVANE.COM: cannot read the record",
                      CFG_TRANSFER_FAILED, "QVANE.COM: cannot read the record"},
         InjectedCase{"short read", FileStep::short_read, CFG_TRANSFER_FAILED, "QVANE.COM: shorter than 95 bytes",
                      CFG_TRANSFER_FAILED, "QVANE.COM: cannot read the record"},
-        InjectedCase{"write", FileStep::write, CFG_OK, "", CFG_TRANSFER_FAILED, "QVANE.COM: cannot write the record"},
+        InjectedCase{"write", FileStep::write, CFG_OK, "", CFG_TRANSFER_FAILED, "QVANE.COM: cannot write the record",
+                     true},
         InjectedCase{"short write", FileStep::short_write, CFG_OK, "", CFG_TRANSFER_FAILED,
-                     "QVANE.COM: wrote only part of the record"},
+                     "QVANE.COM: wrote only part of the record", true},
         InjectedCase{"flush", FileStep::sync, CFG_OK, "", CFG_TRANSFER_FAILED,
-                     "QVANE.COM: cannot flush the record to the disk"},
+                     "QVANE.COM: cannot flush the record to the disk", true},
         // A failed close after reading loses nothing; after writing it may have.
         InjectedCase{"close", FileStep::close, CFG_OK, "", CFG_TRANSFER_FAILED,
-                     "QVANE.COM: cannot close it after writing"}),
+                     "QVANE.COM: cannot close it after writing", true}),
     NameByWhat());
+
+namespace {
+
+// Passes every call to the host's and logs it, with the lock another
+// program's open of the file would meet at that moment: "ex" (it could take
+// none), "sh" (a shared one only) or "-".
+class LoggedFiles final : public FileService {
+public:
+    explicit LoggedFiles(std::vector<std::string>& log) : log_(log) {}
+
+    int open_existing(const char* name, FileAccess access) override {
+        log_.push_back(access == FileAccess::read_only ? "open" : "open for writing");
+        return host_files().open_existing(name, access);
+    }
+    bool lock(int handle, FileLock kind) override {
+        note(kind == FileLock::shared ? "lock shared" : "lock exclusive");
+        return host_files().lock(handle, kind);
+    }
+    long size(int handle) override { return note("size"), host_files().size(handle); }
+    bool seek(int handle, uint32_t offset) override { return note("seek"), host_files().seek(handle, offset); }
+    long read(int handle, void* buffer, std::size_t length) override {
+        return note("read"), host_files().read(handle, buffer, length);
+    }
+    long write(int handle, const void* buffer, std::size_t length) override {
+        return note("write"), host_files().write(handle, buffer, length);
+    }
+    bool sync(int handle) override { return note("sync"), host_files().sync(handle); }
+    bool close(int handle) override { return note("close"), host_files().close(handle); }
+
+private:
+    void note(const char* step) {
+        std::string held = "-";
+        int other = ::open(CFG_TARGET_FILE, O_RDONLY | O_CLOEXEC);
+        if (other >= 0) {
+            if (::flock(other, LOCK_SH | LOCK_NB) != 0) held = "ex";
+            else if (::flock(other, LOCK_EX | LOCK_NB) != 0) held = "sh";
+            ::close(other);
+        }
+        log_.push_back(std::string(step) + " " + held);
+    }
+    std::vector<std::string>& log_;
+};
+
+}  // namespace
+
+// Catches a read or a save not under its lock (another save could come
+// between a save's check and its write, or a read see half a save), and
+// ending signals held too early (a save waiting for another's lock, or one
+// refused, could no longer be ended by a signal) or too late (a signal in
+// the write would end the program before it could tell what it wrote).
+TEST_F(RecordFileTest, LocksAndHoldComeInTheirOrder) {
+    using Log = std::vector<std::string>;
+    Log log;
+    LoggedFiles logged(log);
+    files_install(&logged);
+    proc.log = &log;
+    write_file(target, target_image(cfg_default_record));
+
+    ConfigRecord r{};
+    ASSERT_EQ(cfg_read_record(&r), CFG_OK);
+    EXPECT_EQ(log, (Log{"open", "lock shared -", "seek sh", "read sh", "close sh"}));
+
+    log.clear();
+    r.sort_order = 0;
+    ASSERT_EQ(cfg_write_changes(&r, &cfg_default_record), CFG_OK);
+    EXPECT_EQ(log, (Log{"open for writing", "lock exclusive -", "size ex", "seek ex", "read ex", "hold", "seek ex",
+                        "write ex", "sync ex", "close ex"}));
+
+    log.clear();
+    proc.held = false;
+    write_file(target, target_image(with_version(CFG_MAGIC, 0x0103)));
+    ASSERT_EQ(cfg_write_changes(&r, &cfg_default_record), CFG_TRANSFER_FAILED);
+    EXPECT_EQ(log, (Log{"open for writing", "lock exclusive -", "size ex", "seek ex", "read ex", "close ex"}));
+    EXPECT_FALSE(proc.held);
+}
+
+namespace {
+
+using Change = std::function<void(ConfigRecord&)>;
+
+void set_path(ConfigRecord& r, const char* path) {
+    std::memset(r.support_path, 0, sizeof r.support_path);
+    std::strcpy(r.support_path, path);
+}
+
+struct MergeCase {
+    const char* what;
+    Change read;   // the record as this run read it: the defaults, changed so
+    Change other;  // what another run saved since: the record read, changed so
+    Change mine;   // this run's record: the record read, changed so
+    Change saved;  // what the file must hold: the record read, changed so
+};
+
+ConfigRecord changed(const Change& change, ConfigRecord r = cfg_default_record) {
+    if (change) change(r);
+    return r;
+}
+
+class SaveOntoAnotherSave : public RecordFileTest, public ::testing::WithParamInterface<MergeCase> {};
+
+}  // namespace
+
+// Catches a save that undoes what another run saved since this one read
+// the file, one that loses its own change to it, and settings merged in
+// pieces: half of one path or number over half of another's.
+TEST_P(SaveOntoAnotherSave, KeepsTheOtherRunsChanges) {
+    const MergeCase& c = GetParam();
+    const ConfigRecord read = changed(c.read);
+    const ConfigRecord other = changed(c.other, read);
+    const ConfigRecord mine = changed(c.mine, read);
+    write_file(target, target_image(other, 500));
+    EXPECT_EQ(cfg_write_changes(&mine, &read), CFG_OK) << cfg_file_fault();
+    const ConfigRecord expected = changed(c.saved, read);
+    EXPECT_EQ(read_file(target), target_image(expected, 500));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveOntoAnotherSave,
+    ::testing::Values(
+        MergeCase{"different settings: both kept", nullptr, [](ConfigRecord& r) { r.audible_error = 0x00; },
+                  [](ConfigRecord& r) { r.keep_filespec = 0xFF; },
+                  [](ConfigRecord& r) {
+                      r.audible_error = 0x00;
+                      r.keep_filespec = 0xFF;
+                  }},
+        MergeCase{"the same setting: the later save wins", nullptr, [](ConfigRecord& r) { r.form_length = 100; },
+                  [](ConfigRecord& r) { r.form_length = 200; }, [](ConfigRecord& r) { r.form_length = 200; }},
+        MergeCase{"nothing changed here: the other save stays whole", nullptr,
+                  [](ConfigRecord& r) {
+                      set_path(r, "D:\\ELSEWHERE");
+                      r.colour_attributes[3] = 0x1F;
+                      r.reserved[1] = 7;
+                  },
+                  nullptr,
+                  [](ConfigRecord& r) {
+                      set_path(r, "D:\\ELSEWHERE");
+                      r.colour_attributes[3] = 0x1F;
+                      r.reserved[1] = 7;
+                  }},
+        // The other run made "C:\QVANE" "C:\QVANE\OLD", this one "D:\QVANE":
+        // byte by byte the file would hold "D:\QVANE\OLD", which nobody chose.
+        MergeCase{"the path is written whole", nullptr, [](ConfigRecord& r) { std::memcpy(r.support_path + 8, "\\OLD", 5); },
+                  [](ConfigRecord& r) { r.support_path[0] = 'D'; }, [](ConfigRecord& r) { r.support_path[0] = 'D'; }},
+        // 18000 is 4650h: the other run changed its low byte, this one its
+        // high byte; byte by byte the file would hold 4751h, which nobody chose.
+        MergeCase{"a number is written whole", nullptr, [](ConfigRecord& r) { r.file_limit = 0x4651; },
+                  [](ConfigRecord& r) { r.file_limit = 0x4750; }, [](ConfigRecord& r) { r.file_limit = 0x4750; }},
+        MergeCase{"each attribute byte on its own", nullptr,
+                  [](ConfigRecord& r) {
+                      r.colour_attributes[0] = 0x1E;
+                      r.mono_attributes[2] = 0x07;
+                  },
+                  [](ConfigRecord& r) {
+                      r.colour_attributes[1] = 0x13;
+                      r.colour_attributes[5] = 0x13;
+                  },
+                  [](ConfigRecord& r) {
+                      r.colour_attributes[0] = 0x1E;
+                      r.mono_attributes[2] = 0x07;
+                      r.colour_attributes[1] = 0x13;
+                      r.colour_attributes[5] = 0x13;
+                  }},
+        // The defaults over a record of the user's own: every setting where
+        // they differ from it is this run's; the rest keep the other save.
+        MergeCase{"the defaults restored",
+                  [](ConfigRecord& r) {
+                      set_path(r, "E:\\KEEP");
+                      r.sort_order = 0x00;
+                      r.mono_attributes[0] = 0x70;
+                  },
+                  [](ConfigRecord& r) {
+                      r.sort_order = 0xFF;
+                      r.audible_error = 0x00;
+                      r.form_length = 66;
+                  },
+                  [](ConfigRecord& r) { r = cfg_default_record; },
+                  [](ConfigRecord& r) {
+                      r = cfg_default_record;
+                      r.audible_error = 0x00;
+                      r.form_length = 66;
+                  }}),
+    NameByWhat());
+
+// Catches a save of changes written into a file that now holds another
+// version (the check must hold for the changes too, and leave the file as it
+// is), and a caller that read nothing not writing its whole record.
+TEST_F(RecordFileTest, ChangesAreCheckedAgainstTheRecordRead) {
+    ConfigRecord read = cfg_default_record;
+    read.form_length = 66;
+    ConfigRecord other = read;
+    other.version = 0x0103;
+    other.audible_error = 0x00;
+    const Bytes newer = target_image(other);
+    write_file(target, newer);
+    EXPECT_EQ(cfg_write_changes(&cfg_default_record, &read), CFG_TRANSFER_FAILED);
+    EXPECT_EQ(read_file(target), newer);
+
+    // Without a record read, every setting is the caller's.
+    other.version = CFG_VERSION;
+    write_file(target, target_image(other));
+    EXPECT_EQ(cfg_write_record(&read), CFG_OK);
+    EXPECT_EQ(read_file(target), target_image(read));
+}
 
 // Catches reading outside bytes 4 to 54 for a path without a terminator.
 TEST(RecordPath, LengthNeverPassesTheField) {

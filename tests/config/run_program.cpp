@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,15 +36,19 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 }  // namespace
 
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args,
-                      const std::filesystem::path& cwd, const std::vector<std::string>& env) {
-    int out_pipe[2], err_pipe[2];
+                      const std::filesystem::path& cwd, const std::vector<std::string>& env,
+                      const std::string* input) {
+    int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+    if (input != nullptr && ::pipe(in_pipe) != 0) throw std::runtime_error("pipe");
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
         ::setsid();  // no controlling terminal, as under a batch job
+        ::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
         int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, 0);
+        ::dup2(input != nullptr ? in_pipe[0] : null, 0);
+        if (input != nullptr) ::close(in_pipe[1]);
         ::dup2(out_pipe[1], 1);
         ::dup2(err_pipe[1], 2);
         ::close(out_pipe[0]);
@@ -59,6 +64,19 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
+    if (input != nullptr) {
+        // Test inputs are a page of text, well within what a pipe holds; a
+        // program that ends without reading them must not end the test.
+        ::signal(SIGPIPE, SIG_IGN);
+        ::close(in_pipe[0]);
+        std::size_t done = 0;
+        while (done < input->size()) {
+            ssize_t n = ::write(in_pipe[1], input->data() + done, input->size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(in_pipe[1]);
+    }
     RunResult result;
     drain(out_pipe[0], err_pipe[0], result.out, result.err);
     ::close(out_pipe[0]);

@@ -15,8 +15,10 @@ struct RunResult {
     std::string err;
 };
 
-// env entries are "NAME=value" added to (or replacing in) the test's own environment.
+// env entries are "NAME=value" added to (or replacing in) the test's own
+// environment.  With input, standard input is a pipe that gives it and ends.
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args,
-                      const std::filesystem::path& cwd, const std::vector<std::string>& env = {});
+                      const std::filesystem::path& cwd, const std::vector<std::string>& env = {},
+                      const std::string* input = nullptr);
 
 }  // namespace qvtest

@@ -63,12 +63,12 @@ TEST_F(Display, ColourStepsShowAtOnceAndEnterKeepsThem) {
     EXPECT_EQ(cell(5, 3).background, ANSI_OF_PC[0]);
 
     press(ENTER);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     EXPECT_EQ(look_of(cell(1, 2)), look_of(0x03));
     EXPECT_EQ(highlighted_main_item(), 3);
 
     press(repeat(DOWN, 2) + ENTER);  // Save Configuration and Exit
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     Bytes expected = original;
     expected[RECORD_AT + REC_COLOUR + 0] = 0x1F;
@@ -89,10 +89,10 @@ TEST_F(Display, EscThrowsTheStepsAway) {
     }));
 
     press(ESC);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     EXPECT_EQ(look_of(cell(1, 2)), look_of(0x03));
     press(ESC);
-    expect_text("Quit and throw away changes?");
+    expect_text(menu_text("QUIT", QUIT_QUESTION));
     press("y");
     expect_clean_end(original);
 }
@@ -125,9 +125,9 @@ TEST_F(Display, NoColourRunsOnTheMonochromeAttributes) {
     EXPECT_EQ(cell(4, 8).character, U'\u2502');  // the border, entry 1, still shows
 
     press(ENTER);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     press(repeat(DOWN, 2) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     Bytes expected = original;
     expected[RECORD_AT + REC_MONO + 0] = 0x00;
@@ -150,29 +150,34 @@ TEST_F(Display, ControlBytesInThePathShowAsGlyphs) {
 
     start_at_main_menu();
     press(ENTER);
-    expect_text("Return to Main Menu");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
+    // The title centred between the frame's sides.
+    const std::string title = title_text("CONFIG");
+    const std::size_t before_title = (78 - title.size()) / 2;
+    const std::string title_row = V + std::string(before_title, ' ') + title +
+                                  std::string(78 - before_title - title.size(), ' ') + V;
     auto expect_items_menu_intact = [&] {
         expect_row(1, "\u250C" + repeat(H, 78) + "\u2510");
-        expect_row(2, V + std::string(25, ' ') + "Quorvane Configuration Items" + std::string(25, ' ') + V);
+        expect_row(2, title_row);
         expect_row(3, "\u251C" + repeat(H, 78) + "\u2524");
-        expect_row(4, config_row("Quorvane Path ", glyphs));
-        expect_row(5, config_row("File/Directory Limit", "18,000"));
+        expect_row(4, config_row(CONFIG_PATH, glyphs));
+        expect_row(5, config_row(CONFIG_FILE_LIMIT, "18,000"));
         expect_row(22, "\u251C" + repeat(H, 78) + "\u2524");
-        expect_row(23, V + " " + pad("  Set the path where Quorvane support files are stored.", 76) + " " + V);
+        expect_row(23, V + " " + pad(help_text("CONFIG", CONFIG_PATH), 76) + " " + V);
         expect_row(24, "\u2514" + repeat(H, 78) + "\u2518");
-        expect_row(25, "  " + pad("\u2190\u2191\u2193\u2192 Select Item   ENTER Change Item", 77) + " ");
+        expect_row(25, "  " + pad(menu_text_utf8("CONFIG", CONFIG_KEYS), 77) + " ");
     };
     expect_items_menu_intact();
 
     press(ENTER);  // the path's entry field starts with the stored text
-    expect_text("Enter new Quorvane directory path");
+    expect_text(menu_text("PATH", PATH_PROMPT));
     expect_row(24, " \u2551  ->" + pad(glyphs, 72) + "\u2551 ");
     EXPECT_EQ(session_.cursor_row(), 23);
     EXPECT_EQ(session_.cursor_column(), 6 + static_cast<int>(path.size()));
-    expect_row(2, V + std::string(25, ' ') + "Quorvane Configuration Items" + std::string(25, ' ') + V);
+    expect_row(2, title_row);
 
     press(ENTER);
-    expect_gone("Enter new Quorvane directory path");
+    expect_gone(menu_text("PATH", PATH_PROMPT));
     expect_items_menu_intact();
 
     const std::string& out = session_.output();
@@ -181,9 +186,9 @@ TEST_F(Display, ControlBytesInThePathShowAsGlyphs) {
     EXPECT_EQ(out.find('\x07'), std::string::npos);
 
     press(ESC);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     press(ESC);
-    expect_text("Quit and throw away changes?");
+    expect_text(menu_text("QUIT", QUIT_QUESTION));
     press("y");
     expect_clean_end(original);
 }
@@ -204,9 +209,9 @@ TEST_F(Display, DirectColourShowsThePcColours) {
     EXPECT_TRUE(wait_until([&] { return cell(4, 11).background_rgb == 0x0000AA; })) << cell(4, 11).background_rgb;
     EXPECT_FALSE(cell(4, 11).bold);
     press(ESC);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     press(ESC);  // a colour step counts as a change: Quit asks
-    expect_text("Quit and throw away changes?");
+    expect_text(menu_text("QUIT", QUIT_QUESTION));
     press(LEFT + ENTER);
     EXPECT_EQ(exit_code(), 0);
 }

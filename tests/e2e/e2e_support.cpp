@@ -2,6 +2,7 @@
 
 #include "tools/target_image.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,7 +68,9 @@ std::string pad(const std::string& text, std::size_t width) {
     return points >= width ? text : text + std::string(width - points, ' ');
 }
 
-std::string config_row(const std::string& label, const std::string& value) {
+std::string config_row(uint8_t item, const std::string& value) {
+    // The path's label ends at character 13, the others' before the value column.
+    std::string label = menu_text("CONFIG", item).substr(0, item == CONFIG_PATH ? 14 : 56);
     return "\u2502 " + pad(label, 56) + pad(value, 20) + " \u2502";
 }
 
@@ -100,7 +103,7 @@ VtOptions Program::options(bool no_colour) const {
     options.directory = dir_.path().string();
     options.environment["TERM"] = "xterm-256color";
     options.environment["LANG"] = "C.UTF-8";
-    options.unset = {"LINES", "COLUMNS", "COLORTERM", "NO_COLOR"};
+    options.unset = {"LINES", "COLUMNS", "COLORTERM", "NO_COLOR", "QVCONFIG_TRACE"};
     // The screens' colours checked as the terminal's own sixteen; the
     // palettes have tests of their own.
     options.environment["QVCONFIG_PALETTE"] = "terminal";
@@ -117,7 +120,7 @@ void Program::start_at_main_menu(bool no_colour) { start_at_main_menu(options(no
 void Program::start_at_main_menu(const VtOptions& options) {
     if (!std::filesystem::exists(target())) write_default_target();
     start(options);
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
 }
 
 bool Program::wait_until(const std::function<bool()>& done, int timeout_ms) {
@@ -158,6 +161,14 @@ void Program::expect_given_back(int cursor_row) {
 
 void Program::expect_modes_back() {
     EXPECT_TRUE(vt_same_modes(session_.modes(), session_.initial_modes())) << "tty modes not given back";
+}
+
+void Program::expect_ended_by(int signal_number) {
+    ::kill(session_.pid(), signal_number);
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << std::hex << status;
+    expect_modes_back();
 }
 
 void Program::expect_rows_blank(int first, int last) {

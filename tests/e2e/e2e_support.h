@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/config/menu_texts.h"
 #include "tests/config/test_files.h"
 #include "tests/support/repeat.h"
 #include "tests/terminal/vterm_harness.h"
@@ -65,11 +66,18 @@ std::ostream& operator<<(std::ostream& out, const Look& look);
 using qvtest::read_file;
 using qvtest::write_file;
 
+// The menus' texts, from the built library (tests/config/menu_texts.h).
+using qvtest::help_text;
+using qvtest::menu_text;
+using qvtest::menu_text_utf8;
+using qvtest::title_text;
+
 // Text helpers for whole rows: UTF-8, 80 columns.
 std::string pad(const std::string& text, std::size_t width);  // counts code points
-// A row of the items menu: frame, lead cell, the 56-character label field,
-// the 20-character value field, the blank cell ending the item, frame.
-std::string config_row(const std::string& label, const std::string& value);
+// A row of the items menu: frame, lead cell, the 56-character label field
+// holding the item's label from the library, the 20-character value field,
+// the blank cell ending the item, frame.
+std::string config_row(uint8_t item, const std::string& value);
 
 class Program : public ::testing::Test {
 protected:
@@ -110,6 +118,8 @@ protected:
     void expect_given_back(int cursor_row = 1);
     // The terminal's own tty modes, as before the program started.
     void expect_modes_back();
+    // Sends the program the signal; it must end by it, with the modes back.
+    void expect_ended_by(int signal_number);
     void expect_rows_blank(int first, int last);
     // A save or quit: exit code 0, the user's screen back as it was, and
     // QVANE.COM holding exactly these bytes.

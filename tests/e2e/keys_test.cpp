@@ -1,7 +1,10 @@
 // Keys as terminals really send them, reaching the real program through a
 // pseudo-terminal: both cursor-key modes, the Home/End and function-key
-// families, Tab and Shift-Tab, and a lone Esc with nothing after it.
+// families, Tab and Shift-Tab, a lone Esc with nothing after it, Esc with
+// the next key in one read, reports among the keys, and the trace.
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/test_locale.h"
+#include "tests/support/param_name.h"
 
 using namespace e2e;
 
@@ -98,9 +101,9 @@ TEST_F(Keys, FunctionKeysInBothForms) {
     }
 
     press(ENTER);  // keep
-    expect_text("Save Configuration and Exit");
+    expect_text(menu_text("MAIN", MAIN_SAVE));
     press(repeat(DOWN, 2) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     Bytes expected = original;
     const uint8_t colours[] = {0x20, 0x14, 0x81, 0x8E, 0x21, 0x14, 0x81, 0x8E};
@@ -114,13 +117,147 @@ TEST_F(Keys, LoneEscIsAnsweredWithoutAnotherKey) {
     const Bytes original = write_default_target();
     start_at_main_menu();
     press(ENTER);
-    expect_text("Return to Main Menu");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
     press(ESC);  // the items editor
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     press(DOWN + ENTER);
     expect_text("Exit and throw away changes");
     press(ESC);  // the colour screen
-    expect_text("Quit Without Saving Changes");
+    expect_text(menu_text("MAIN", MAIN_QUIT));
     press(ESC);  // the main menu, nothing changed
     expect_clean_end(original);
+}
+
+// Catches the second byte of a double-byte character typed as a key of its
+// own (Big5 主, A5 44, would open the colour screen as D, and append D to
+// the path), or a character code page 437 has not stored as its byte.
+TEST_F(Keys, DoubleByteCharactersAreOneKey) {
+    const qvtest::TestLocale& big5 = qvtest::big5_locale();
+    if (!big5.missing.empty()) GTEST_SKIP() << big5.missing;
+    Bytes expected = write_default_target();
+    VtOptions o = options();
+    o.environment["LC_ALL"] = big5.name;
+    if (!big5.locpath.empty()) o.environment["LOCPATH"] = big5.locpath;
+    start_at_main_menu(o);
+
+    press("\xA5\x44");  // 主: nothing in the main menu
+    ASSERT_TRUE(session_.wait_idle());
+    EXPECT_EQ(highlighted_main_item(), 2);
+    EXPECT_TRUE(session_.screen_contains(menu_text("MAIN", MAIN_QUIT)));
+
+    press(ENTER);  // Modify Quorvane Configuration Items
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
+    press(ENTER);  // the path
+    expect_text(menu_text("PATH", PATH_PROMPT));
+    press("\xA5\x44" "\xA2\x58" + ENTER);  // 主, refused whole, then °
+    press(ESC);
+    expect_text("Save Configuration and Exit");
+    press(repeat(DOWN, 3) + ENTER);
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
+    press(ENTER);
+    expected[RECORD_AT + REC_PATH + 8] = 0xF8;  // after "C:\QVANE": ° in code page 437
+    expected[RECORD_AT + REC_PATH + 9] = 0x00;  // and the text's end
+    expect_clean_end(expected);
+}
+
+// Keys and reports arriving in one read, as GNU screen, a slow link or a
+// terminal answering a question deliver them.  Every case ends with the
+// file as it was.
+struct ArrivalCase {
+    const char* what;
+    std::string reach;  // keys that reach the screen the bytes arrive on
+    std::string there;  // a text of that screen
+    std::string sent;   // arriving at once
+    int exit_code;      // the end they cause, or -1: the program goes on...
+    std::string shows;  // ...showing this,
+    std::string hides;  // ...not this,
+    int item;           // ...with this main menu item highlighted (0: not looked at)
+};
+
+const std::string REACH_QUIT_BOX = "d\x1bOP\rq";  // a colour changed and kept, then Quit
+
+// Built when the tests are listed, not at load: the texts come from the
+// menu library, which is ready only then.
+const std::vector<ArrivalCase>& arrivals() {
+    static const std::vector<ArrivalCase> cases = {
+        {"Esc then Ctrl-C ends at once", "", menu_text("MAIN", MAIN_QUIT), "\x1b\x03", 130, "", "", 0},
+        {"Esc then q leaves the items editor, then quits", ENTER, menu_text("CONFIG", CONFIG_RETURN), "\x1bq", 0, "", "", 0},
+        {"Esc then Down leaves the items editor, then moves", ENTER, menu_text("CONFIG", CONFIG_RETURN), "\x1b\x1b[B", -1,
+         menu_text("MAIN", MAIN_QUIT), menu_text("CONFIG", CONFIG_RETURN), 3},
+        {"A mode report leaves the Quit box open", REACH_QUIT_BOX, menu_text("QUIT", QUIT_QUESTION), "\x1b[?2026;2$y",
+         -1, menu_text("QUIT", QUIT_QUESTION), "", 0},
+        {"An 8-bit mode report leaves it open too", REACH_QUIT_BOX, menu_text("QUIT", QUIT_QUESTION),
+         "\x9b?2026;2$y", -1, menu_text("QUIT", QUIT_QUESTION), "", 0},
+        // A colour step would be saved.
+        {"Cursor reports step no colour", "d", "Exit and throw away changes", "\x1b[5;1R\x1b[12;1P\rsy", 0, "", "", 0},
+        {"A malformed mouse report opens nothing", "", menu_text("MAIN", MAIN_QUIT), "\x1b[<0;30;9$m", -1,
+         menu_text("MAIN", MAIN_QUIT), menu_text("CONFIG", CONFIG_RETURN), 2},
+    };
+    return cases;
+}
+
+void PrintTo(const ArrivalCase& c, std::ostream* out) { *out << c.what; }
+
+class KeysArriving : public Keys, public ::testing::WithParamInterface<ArrivalCase> {};
+
+// Catches Esc and the key after it lost together (Ctrl-C needing a second
+// press), and a report's bytes acting as keys in the real program.
+TEST_P(KeysArriving, MeanWhatTheyMean) {
+    const ArrivalCase& c = GetParam();
+    const Bytes original = write_default_target();
+    start_at_main_menu();
+    press(c.reach);
+    expect_text(c.there);
+    press(c.sent);
+    if (c.exit_code < 0) {
+        ASSERT_TRUE(session_.wait_idle());
+        EXPECT_TRUE(session_.screen_contains(c.shows)) << c.shows;
+        if (!c.hides.empty()) {
+            EXPECT_FALSE(session_.screen_contains(c.hides)) << c.hides;
+        }
+        if (c.item != 0) {
+            EXPECT_EQ(highlighted_main_item(), c.item);
+        }
+        press("\x03");
+        EXPECT_EQ(exit_code(), 130);
+    } else {
+        EXPECT_EQ(exit_code(), c.exit_code);
+    }
+    EXPECT_EQ(read_target(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneRead, KeysArriving, ::testing::ValuesIn(arrivals()), NameByWhat());
+
+// Catches a trace that leaves out the bytes read, the key they became or
+// what was thrown away.
+TEST_F(Keys, TraceRecordsBytesAndWhatTheyBecame) {
+    const Bytes original = write_default_target();
+    const std::filesystem::path trace = target().parent_path() / "keys.trace";
+    VtOptions o = options();
+    o.environment["QVCONFIG_TRACE"] = trace.string();
+    start_at_main_menu(o);
+    press(DOWN);
+    ASSERT_TRUE(session_.wait_idle());
+    press("\x1b[5;1R");
+    ASSERT_TRUE(session_.wait_idle());
+    press(ESC);
+    expect_clean_end(original);
+    const Bytes bytes = read_file(trace);
+    const std::string text(bytes.begin(), bytes.end());
+    for (const char* line : {"# qvconfig trace, ", " read 3 \"\\e[B\"\n", " key \"\\e[B\" Down\n",
+                             " read 6 \"\\e[5;1R\"\n", " dropped \"\\e[5;1R\" (no key)\n", " key \"\\e\" Esc\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+}
+
+// Catches a trace file that cannot be opened stopping the program, or the
+// user not told.
+TEST_F(Keys, TraceThatCannotBeOpenedIsReportedAndSkipped) {
+    const Bytes original = write_default_target();
+    VtOptions o = options();
+    o.environment["QVCONFIG_TRACE"] = target().parent_path().string();  // a folder
+    start_at_main_menu(o);
+    press(ESC);
+    EXPECT_EQ(exit_code(), 0);
+    EXPECT_TRUE(session_.screen_contains("QVCONFIG_TRACE: cannot open"));
+    EXPECT_EQ(read_target(), original);
 }

@@ -44,7 +44,7 @@ TEST_F(Mouse, AClickSaves) {
     EXPECT_NE(session_.mouse_mode(), 0);
     EXPECT_FALSE(sgr_reports_off(session_.output()));
     click(15, 30);  // Save Configuration and Exit
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     click(22, 34);  // " Yes"
     expect_clean_end(original);
     expect_mouse_off();
@@ -120,7 +120,7 @@ TEST_F(Mouse, OffAfterAnErrorEnd) {
     ASSERT_TRUE(session_.wait_idle());
     std::filesystem::remove(target());
     click(15, 30);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     click(22, 34);
     EXPECT_EQ(exit_code(), 1);
     expect_mouse_off();

@@ -1,8 +1,9 @@
 // Nothing lost: the real program under what a terminal and a busy system do
 // to it - keys in bursts and foreign reports, a file swapped behind its
-// back, every ending signal, a terminal that stops reading or was left
-// non-blocking, a signal after the end is decided, an error box on a screen
-// too small to show it.
+// back, every ending signal, a terminal that stops reading (and reads again,
+// or never does) or was left non-blocking, a stop in the middle of a frame,
+// a signal after the end is decided, an error box on a screen too small to
+// show it.
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/param_name.h"
 
@@ -30,6 +31,25 @@ protected:
             if (seen != VtWriting::wrote_past) return seen == VtWriting::stalled;
         }
     }
+
+    // The colour screen (mouse reporting on, as everywhere), then a terminal
+    // that has stopped reading in the middle of a frame.
+    void stall_on_the_colour_screen() {
+        start_at_main_menu();
+        press(DOWN + ENTER);  // Display Color Selection
+        expect_text("Exit and throw away changes");
+        ASSERT_NE(session_.mouse_mode(), 0);
+        ASSERT_TRUE(flood_until_stalled());
+    }
+
+    // The terminal the user had before: the alternate screen left, mouse
+    // reporting off, the cursor shown where it was, the tty's own modes.
+    void expect_terminal_whole_again() {
+        EXPECT_FALSE(session_.alternate_screen());
+        EXPECT_EQ(session_.mouse_mode(), 0);
+        expect_rows_blank(1, 25);
+        expect_given_back();
+    }
 };
 
 // Catches a burst split inside a sequence turning into Esc and letters that
@@ -41,14 +61,14 @@ TEST_F(Safety, KeyBurstsMeanWhatTheirKeysMean) {
     press(repeat(DOWN, 22));  // 2 + 22 over the five items: item 4
     EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 4; })) << highlighted_main_item();
     press(repeat(UP, 2) + ENTER);  // Modify Quorvane Configuration Items
-    expect_text("Return to Main Menu");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
     press(repeat("\x1b[1;2A", 11));
     EXPECT_TRUE(session_.wait_idle());
-    EXPECT_EQ(row_text(9), config_row("Audible Error Indicator", "ON"));
+    EXPECT_EQ(row_text(9), config_row(CONFIG_AUDIBLE_ERROR, "ON"));
     press(ESC);
-    expect_text("Save Configuration and Exit");
+    expect_text(menu_text("MAIN", MAIN_SAVE));
     press(repeat(DOWN, 3) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     expect_clean_end(original);
 }
@@ -64,7 +84,7 @@ TEST_F(Safety, TerminalReportsAreNoKeys) {
     press("\x1b[" + std::string(80, '1') + "q");
     ASSERT_TRUE(session_.wait_idle());
     EXPECT_EQ(highlighted_main_item(), 2);
-    EXPECT_TRUE(session_.screen_contains("Quit Without Saving Changes"));
+    EXPECT_TRUE(session_.screen_contains(menu_text("MAIN", MAIN_QUIT)));
     press(ESC);
     expect_clean_end(original);
 }
@@ -102,7 +122,7 @@ TEST_P(SafetySwapped, SaveRefusesAFileSwappedBehindItsBack) {
     GetParam().swap(target());
     const Bytes swapped = read_target();
     press(repeat(DOWN, 3) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     EXPECT_EQ(exit_code(), 2);
     EXPECT_TRUE(session_.screen_contains("QVANE.COM"));
@@ -138,17 +158,79 @@ INSTANTIATE_TEST_SUITE_P(Signals, SafetySignalled,
                          });
 
 // Catches an end held off by a terminal that reads nothing: with the
-// program stuck writing a frame, a termination still ends it at once, with
-// the terminal's modes back.
+// program stuck writing a frame, a termination still ends it while nobody
+// reads (the deadline only bounds a failure), with the terminal's modes back.
 TEST_F(Safety, StalledTerminalCannotHoldOffTheEnd) {
     const Bytes original = write_default_target();
     start_at_main_menu();
     ASSERT_TRUE(flood_until_stalled());
     ::kill(session_.pid(), SIGTERM);
     int status = 0;
-    ASSERT_TRUE(session_.wait_exit(&status));
+    ASSERT_TRUE(session_.wait_exit_unread(&status, 30000));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << std::hex << status;
     expect_modes_back();
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches a terminal that stopped reading left broken by a signal: the
+// bytes that give it back were dropped for want of room, so once read again
+// it stayed on the alternate screen with the mouse reported and no cursor.
+// Read again soon after the signal, it must get all of them, after a CAN
+// that ends the sequence the cut frame stopped in.
+class SafetyStalledEnd : public Safety, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SafetyStalledEnd, TerminalReadAgainIsGivenBackWhole) {
+    const Bytes original = write_default_target();
+    stall_on_the_colour_screen();
+    ::kill(session_.pid(), GetParam());
+    // Nothing read until the signal is taken and its end waits for room (or,
+    // dropping the bytes, has already ended).
+    ASSERT_TRUE(session_.wait_modes_given_back());
+    session_.wait_output_stalled();
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << std::hex << status;
+    expect_terminal_whole_again();
+    EXPECT_EQ(read_target(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SafetyStalledEnd, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });
+
+// Catches a Quit held for ever by a paused terminal: the last frame may wait
+// for it, but not without bound, even though nothing ever reads.
+TEST_F(Safety, PausedTerminalCannotHoldOffAQuit) {
+    const Bytes original = write_default_target();
+    start_at_main_menu();
+    session_.pause_output(true);
+    press(ESC);  // nothing changed: quits at once
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit_unread(&status, 30000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    expect_modes_back();
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches the rest of a frame cut by Ctrl-Z written onto the user's screen
+// after `fg` (colour screen rows, a pen sequence as text): the stop leaves
+// the page at once, `fg` draws it again whole, and after the end the
+// user's screen holds nothing of it.
+TEST_F(Safety, StopInTheMiddleOfAFrameDropsItsRest) {
+    const Bytes original = write_default_target();
+    stall_on_the_colour_screen();
+    ::kill(session_.pid(), SIGTSTP);
+    ASSERT_TRUE(session_.wait_stopped());
+    expect_terminal_whole_again();
+    ::kill(session_.pid(), SIGCONT);
+    ASSERT_TRUE(session_.wait_idle());
+    EXPECT_TRUE(session_.alternate_screen());
+    expect_row(18, pad("F1-F2    Upper case text for the MAIN SCREEN", 80));
+    expect_row(24, pad("ESC      Exit and throw away changes", 80));
+    press(ESC);
+    expect_text(menu_text("MAIN", MAIN_QUIT));
+    press(ESC);  // nothing changed: quits at once
+    EXPECT_EQ(exit_code(), 0);
+    expect_terminal_whole_again();
     EXPECT_EQ(read_target(), original);
 }
 
@@ -163,10 +245,8 @@ TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
     ASSERT_TRUE(session_.wait_idle());
     press(DOWN);
     EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 3; }));
-    for (const char* text : {"Modify Quorvane Configuration Items", "Display Color Selection",
-                             "Restore Default Configuration", "Save Configuration and Exit",
-                             "Quit Without Saving Changes"})
-        EXPECT_TRUE(session_.screen_contains(text)) << text;
+    for (uint8_t item : {MAIN_MODIFY, MAIN_COLOURS, MAIN_RESTORE, MAIN_SAVE, MAIN_QUIT})
+        EXPECT_TRUE(session_.screen_contains(menu_text("MAIN", item))) << menu_text("MAIN", item);
     EXPECT_EQ(row_text(1), " \u250C" + repeat("\u2500", 76) + "\u2510 ");  // drawn again whole
 }
 
@@ -176,7 +256,7 @@ TEST_F(Safety, NonBlockingTerminalLosesNoFrame) {
 TEST_F(Safety, SignalAfterTheSaveKeepsTheSavedEnd) {
     start_at_main_menu();
     press(repeat(DOWN, 3) + ENTER);
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     int status = 0;
     for (int i = 0; i < 100000 && !session_.wait_exit(&status, 0); ++i) ::kill(session_.pid(), SIGINT);
@@ -197,7 +277,7 @@ TEST_F(Safety, ErrorOnASmallScreenIsStillSeen) {
     o.columns = 70;
     start(o);
     EXPECT_EQ(exit_code(), 1);
-    EXPECT_TRUE(session_.screen_contains("Can't open QVANE.COM file."));
-    EXPECT_TRUE(session_.screen_contains("This file must be in the default drive and directory."));
+    EXPECT_TRUE(session_.screen_contains(menu_text("OPENERR", OPENERR_MESSAGE)));
+    EXPECT_TRUE(session_.screen_contains(menu_text("OPENERR", OPENERR_DETAIL)));
     expect_modes_back();
 }

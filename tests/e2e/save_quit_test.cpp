@@ -14,8 +14,8 @@ protected:
     // from where the cursor was (row 1 here).
     void expect_openerr(int top = 12) {
         expect_row(top, " \u2554" + repeat("\u2550", 76) + "\u2557 ");
-        expect_row(top + 1, " \u2551" + pad("  Can't open QVANE.COM file.", 76) + "\u2551 ");
-        expect_row(top + 2, " \u2551" + pad("  This file must be in the default drive and directory.", 76) + "\u2551 ");
+        expect_row(top + 1, " \u2551" + pad("  " + menu_text("OPENERR", OPENERR_MESSAGE), 76) + "\u2551 ");
+        expect_row(top + 2, " \u2551" + pad("  " + menu_text("OPENERR", OPENERR_DETAIL), 76) + "\u2551 ");
         expect_row(top + 3, " \u255A" + repeat("\u2550", 76) + "\u255D ");
         // The lines in the menus' fixed-line colour, the frame in their frame colour.
         EXPECT_EQ(look_of(cell(top + 1, 5)), look_of(0x0E));
@@ -27,11 +27,11 @@ protected:
     // with Backspace, a cycled item, a toggled item and a number.
     void change_several_items() {
         press(ENTER);  // Modify Quorvane Configuration Items
-        expect_text("Return to Main Menu");
-        expect_row(4, config_row("Quorvane Path ", "C:\\QVANE"));
+        expect_text(menu_text("CONFIG", CONFIG_RETURN));
+        expect_row(4, config_row(CONFIG_PATH, "C:\\QVANE"));
 
         press(ENTER);  // item 1, the path
-        expect_text("Enter new Quorvane directory path");
+        expect_text(menu_text("PATH", PATH_PROMPT));
         expect_row(24, " \u2551  ->" + pad("C:\\QVANE", 72) + "\u2551 ");
         EXPECT_EQ(session_.cursor_row(), 23);
         EXPECT_EQ(session_.cursor_column(), 14);
@@ -39,22 +39,22 @@ protected:
         // Backspace as DEL and as ^H, the two bytes terminals send for it; a
         // blank cannot be typed.
         press(BACKSPACE + "\x08" + "X Y" + ENTER);
-        expect_row(4, config_row("Quorvane Path ", "C:\\QVAXY"));
+        expect_row(4, config_row(CONFIG_PATH, "C:\\QVAXY"));
         EXPECT_FALSE(session_.cursor_visible());
 
         press(repeat(DOWN, 2) + ENTER);  // item 3
-        expect_row(6, config_row("Disk Logging Method", "STANDARD"));
+        expect_row(6, config_row(CONFIG_DISK_LOGGING, "STANDARD"));
         press(repeat(DOWN, 11) + ENTER);  // item 14
-        expect_row(17, config_row("Sort Order", "DESCENDING"));
+        expect_row(17, config_row(CONFIG_SORT_ORDER, "DESCENDING"));
 
         press(repeat(DOWN, 2) + ENTER);  // item 16
-        expect_text("Enter new print form length in lines (0 to 65,535)");
+        expect_text(menu_text("FORMSIZE", FORMSIZE_PROMPT));
         expect_row(24, " \u2551  ->" + pad("55", 72) + "\u2551 ");
         press(repeat(BACKSPACE, 2) + "1,234" + ENTER);
-        expect_row(19, config_row("Print Form Length", "1,234"));
+        expect_row(19, config_row(CONFIG_FORM_LENGTH, "1,234"));
 
         press(ESC);
-        expect_text("Save Configuration and Exit");
+        expect_text(menu_text("MAIN", MAIN_SAVE));
     }
 
     // The file as it must be after saving those changes.
@@ -85,7 +85,7 @@ TEST_F(Run, ChangesSavedWithYesChangeOnlyTheirBytes) {
     press(repeat(DOWN, 3));
     EXPECT_TRUE(wait_until([&] { return highlighted_main_item() == 5; }));
     press(ENTER);  // Save Configuration and Exit
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);  // the box opens on " Yes"
 
     expect_clean_end(changed_image(original));
@@ -99,14 +99,14 @@ TEST_F(Run, ChangesThrownAwayAfterNoThenYes) {
     change_several_items();
 
     press(repeat(DOWN, 4) + ENTER);  // Quit Without Saving Changes
-    expect_text("Quit and throw away changes?");
+    expect_text(menu_text("QUIT", QUIT_QUESTION));
     press(ENTER);  // the box opens on " No"
-    expect_gone("Quit and throw away changes?");
+    expect_gone(menu_text("QUIT", QUIT_QUESTION));
     EXPECT_EQ(highlighted_main_item(), 6);
     EXPECT_EQ(read_target(), original);
 
     press(ESC);
-    expect_text("Quit and throw away changes?");
+    expect_text(menu_text("QUIT", QUIT_QUESTION));
     press(LEFT + ENTER);  // " Yes"
     expect_clean_end(original);
 }
@@ -140,7 +140,7 @@ TEST_F(Run, ReadOnlyFileAtSaveLeavesTheOpenErrorBox) {
                                                std::filesystem::perms::others_read);
     start_at_main_menu();
     press(repeat(DOWN, 3) + ENTER);  // Save Configuration and Exit
-    expect_text("Save configuration changes?");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);
     EXPECT_EQ(exit_code(), 1);
     expect_openerr(1);
@@ -167,3 +167,43 @@ TEST_P(RunSignalled, LeavesTerminalAndFileAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunSignalled, ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT));
+
+// Catches --file ignored by the screens (the save going to ./QVANE.COM), or
+// another file written besides: the screens read and save the file named.
+TEST_F(Run, FileNamesTheFileTheScreensWorkOn) {
+    const Bytes original = write_default_target();
+    std::filesystem::create_directory(target().parent_path() / "other");
+    const std::filesystem::path other = target().parent_path() / "other" / "GAME.COM";
+    write_file(other, original);
+
+    VtOptions o = options();
+    o.arguments = {"--file", "other/GAME.COM"};
+    start_at_main_menu(o);
+    press("m");
+    expect_text(menu_text("CONFIG", CONFIG_RETURN));
+    press(repeat(DOWN, 2) + ENTER);  // Disk Logging Method
+    expect_row(6, config_row(CONFIG_DISK_LOGGING, "STANDARD"));
+    press(ESC);
+    expect_text(menu_text("MAIN", MAIN_SAVE));
+    press("s");
+    expect_text(menu_text("SAVE", SAVE_QUESTION));
+    press(ENTER);
+    EXPECT_EQ(exit_code(), 0);
+    Bytes changed = original;
+    changed[RECORD_AT + REC_DISK_LOGGING] = 0x01;
+    EXPECT_EQ(read_file(other), changed);
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches the OPENERR box rewritten with the path --file named: the boxes
+// keep their texts (standard error names the path where there is one).
+TEST_F(Run, MissingFileNamedByFileLeavesTheOpenErrorBox) {
+    const Bytes original = write_default_target();
+    VtOptions o = options();
+    o.arguments = {"--file=NONE.COM"};
+    start(o);
+    EXPECT_EQ(exit_code(), 1);
+    expect_openerr(1);
+    EXPECT_EQ(read_target(), original);
+    EXPECT_FALSE(std::filesystem::exists(target().parent_path() / "NONE.COM"));
+}

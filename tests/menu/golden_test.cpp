@@ -1,19 +1,29 @@
 // Every menu of the library as menu_show draws it on a cleared screen,
 // compared with the reviewed screens in tests/golden/menus (written by
-// make_menu_goldens.py from the menus' stated layout).
+// make_menu_goldens from the library's listing and the layout rules alone;
+// tools/regen runs it).
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/menu/menu_test_support.h"
 
 namespace {
 
-class MenuGolden : public MenuScreenTest, public ::testing::WithParamInterface<const char*> {};
+// The names of the library's menus, in library order.
+std::vector<std::string> library_menus() {
+    std::vector<std::string> names;
+    for (uint16_t k = 1; k <= cfg_menu_library()->menu_count; ++k)
+        names.push_back(menu_by_number(cfg_menu_library(), k)->name);
+    return names;
+}
+
+class MenuGolden : public MenuScreenTest, public ::testing::WithParamInterface<std::string> {};
 
 // Catches any misplaced frame, divider, title, item, hot-key mark or help
 // text, and any cell drawn under the wrong attribute bank or number.
 TEST_P(MenuGolden, DrawsAsLaidOut) {
-    Menu* menu = library_menu(GetParam());
+    Menu* menu = library_menu(GetParam().c_str());
     ASSERT_NE(menu, nullptr);
     uint8_t before[CFG_MENU_LIBRARY_SIZE];
     std::memcpy(before, cfg_menu_library_data, sizeof before);
@@ -26,11 +36,8 @@ TEST_P(MenuGolden, DrawsAsLaidOut) {
     EXPECT_EQ(video_state.attribute_bank, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Library, MenuGolden,
-                         ::testing::Values("MAIN", "CONFIG", "PATH", "FILES", "FORMSIZE",
-                                           "READERR", "WRITEERR", "SAVE", "QUIT", "OPENERR",
-                                           "BADVER", "RESTORE"),
-                         [](const auto& p) { return std::string(p.param); });
+INSTANTIATE_TEST_SUITE_P(Library, MenuGolden, ::testing::ValuesIn(library_menus()),
+                         [](const auto& p) { return p.param; });
 
 // Catches an entry box that leaves another attribute for the entry field
 // drawn after it: the prompt's number 0 under the menu's bank stays in use.

@@ -11,20 +11,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/menudata.h"
+#include "qv_menudata_items.h"
 
 namespace {
 
 struct Outcome {
     int status;
     std::string errors;
-    std::vector<uint8_t> bytes;  // --bin: the library
-    std::string source, header;  // otherwise: the C++ source and the size header
+    std::vector<uint8_t> bytes;         // --bin: the library
+    std::string source, header, items;  // otherwise: the C++ source, the size and the items header
     bool wrote;                  // any output file exists
     std::string path;            // of the description, as the compiler names it
 };
@@ -44,16 +47,22 @@ Outcome compile(const std::string& description, Form form = Form::Binary) {
                ("menuc_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(dir);
     auto in = dir / "menus", bin = dir / "menus.bin", cpp = dir / "menus.cpp", h = dir / "menus_size.h",
-         err = dir / "errors";
+         items = dir / "menus_items.h", err = dir / "errors";
     std::ofstream(in, std::ios::binary) << description;
-    const std::string outputs = form == Form::Binary
-                                    ? "\"" + bin.string() + "\""
-                                    : "\"" + cpp.string() + "\" \"" + h.string() + "\"";
+    const std::string outputs =
+        form == Form::Binary ? "\"" + bin.string() + "\""
+                             : "\"" + cpp.string() + "\" \"" + h.string() + "\" \"" + items.string() + "\"";
     std::string cmd = std::string("\"") + MENUC_PATH + "\" " + (form == Form::Binary ? "--bin " : "") +
                       "\"" + in.string() + "\" " + outputs + " 2>\"" + err.string() + "\"";
     int raw = std::system(cmd.c_str());
-    Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err), {}, slurp(cpp), slurp(h),
-              std::filesystem::exists(bin) || std::filesystem::exists(cpp) || std::filesystem::exists(h),
+    Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+              slurp(err),
+              {},
+              slurp(cpp),
+              slurp(h),
+              slurp(items),
+              std::filesystem::exists(bin) || std::filesystem::exists(cpp) || std::filesystem::exists(h) ||
+                  std::filesystem::exists(items),
               in.string()};
     const std::string b = slurp(bin);
     r.bytes.assign(b.begin(), b.end());
@@ -225,6 +234,36 @@ TEST(Menuc, RefusesBadDescriptionsWithFileAndLine) {
          4, "does not fit on the 80 x 25 screen"},
         {"first_menu out of range", tiny([](Tiny& t) { t.library = "first_menu 2"; }), 1, "first_menu 2"},
         {"item outside a menu", "library first_menu 1\n  source \"x\"\nitem 1 flags 0\n", 3, "item outside a menu"},
+        // Names are half of a C++ constant and must name one item each.
+        {"a name in lower case",
+         tiny([](Tiny& t) { t.items = "item 1 name one flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n"; }), 8,
+         "expected a name after name"},
+        {"a name given twice to an item",
+         tiny([](Tiny& t) { t.items = "item 1 name ONE name TWO flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n"; }),
+         8, "name given twice"},
+        {"one name for two items",
+         tiny([](Tiny& t) {
+             t.items = "item 1 name ONE flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n"
+                       "item 2 name ONE flags 0x01 col 2 row 2 width 5 value 2\n  text \"y\"\n";
+         }),
+         10, "name ONE given to two items of menu BOX"},
+        {"current names no item", tiny([](Tiny& t) { t.extra = "current NONE"; }), 7, "current NONE names no item of menu BOX"},
+        {"current as a number and a name", tiny([](Tiny& t) { t.extra = "current 1 current ONE"; }), 7, "current given twice"},
+        {"current by name for every menu", tiny([](Tiny& t) { t.every += " current ONE"; }), 3,
+         "current names an item only in a menu block"},
+        {"named items in a menu whose name is no identifier",
+         tiny([](Tiny& t) {
+             t.name = "A-B";
+             t.items = "item 1 name ONE flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n";
+         }),
+         4, "must be letters, digits and _"},
+        {"one constant from two menus",
+         tiny([](Tiny& t) {
+             t.name = "A_B";
+             t.items = "item 1 name C flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\nmenu A\n  " + t.head +
+                       "\n  title \"\"\n  current 1\nitem 1 name B_C flags 0x01 col 2 row 1 width 5 value 1\n  text \"x\"\n";
+         }),
+         10, "menu A gives a second A_B_C"},
         {"no library", "menu A\n", 1, "no library block"},
     };
     for (const Case& c : cases) {
@@ -259,17 +298,53 @@ MenuItem item_at(const std::vector<uint8_t>& b, std::size_t menu_at, std::size_t
     return it;
 }
 
+// Where the block of an item begins and ends in a description: from its "item" line to the
+// next item, comment or menu, found by the menu's and the item's names alone.
+struct Span {
+    std::size_t begin = std::string::npos, end = std::string::npos;
+};
+Span item_block(const std::string& d, const std::string& menu, const std::string& name) {
+    std::smatch m;
+    const std::regex menu_line("(^|\\n)menu +" + menu + " *\\n");
+    if (!std::regex_search(d, m, menu_line)) return {};
+    const std::size_t menu_at = static_cast<std::size_t>(m.position(0) + m.length(0));
+    const std::size_t menu_end = std::min(d.find("\nmenu ", menu_at), d.size());
+    const std::string body = d.substr(menu_at, menu_end - menu_at);
+    if (!std::regex_search(body, m, std::regex("(^|\\n)( *item +[0-9]+ +name +" + name + "\\b)"))) return {};
+    Span span;
+    span.begin = menu_at + static_cast<std::size_t>(m.position(2));
+    std::smatch next;
+    const std::string rest = d.substr(span.begin + 1, menu_end - span.begin - 1);
+    span.end = std::regex_search(rest, next, std::regex("\\n *(item|#|menu) "))
+                   ? span.begin + 1 + static_cast<std::size_t>(next.position(0)) + 1
+                   : menu_end;
+    return span;
+}
+
+// The description with item `name` of `menu` renumbered.
+std::string renumbered(std::string d, const std::string& menu, const std::string& name, int number) {
+    const Span b = item_block(d, menu, name);
+    if (b.begin == std::string::npos) {
+        ADD_FAILURE() << "no item " << name << " in menu " << menu;
+        return d;
+    }
+    const std::string block = d.substr(b.begin, b.end - b.begin);
+    return d.replace(b.begin, b.end - b.begin,
+                     std::regex_replace(block, std::regex("item +[0-9]+"), "item " + std::to_string(number),
+                                        std::regex_constants::format_first_only));
+}
+
 // Catches a derived number still kept by hand somewhere: one character more in a main menu
 // text must move exactly the texts after it, grow that record and the library by one byte,
 // and leave every other byte as it was.
 TEST(Menuc, ALongerTextShiftsWhatFollowsItAndGrowsTheLibrary) {
     const std::string before_text = slurp(CFGMENUS_PATH);
-    const std::string old_line = "text \"Restore Default Configuration\"";
-    const std::size_t at = before_text.find(old_line);
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(before_text.find(old_line, at + 1), std::string::npos);
+    const Span restore_block = item_block(before_text, "MAIN", "RESTORE");
+    ASSERT_NE(restore_block.begin, std::string::npos);
+    const std::size_t text_line = before_text.find("text \"", restore_block.begin);
+    ASSERT_LT(text_line, restore_block.end);
     std::string after_text = before_text;
-    after_text.insert(at + old_line.size() - 1, "s");
+    after_text.insert(before_text.rfind('"', before_text.find('\n', text_line)), "s");
 
     Outcome before = compile(before_text), after = compile(after_text);
     ASSERT_EQ(before.status, 0) << before.errors;
@@ -283,14 +358,14 @@ TEST(Menuc, ALongerTextShiftsWhatFollowsItAndGrowsTheLibrary) {
     const Menu was = head_at(before.bytes, main_at), is = head_at(after.bytes, main_at);
     ASSERT_STREQ(is.name, "MAIN");
     EXPECT_EQ(+is.length, was.length + 1);
-    const uint16_t restore = item_at(before.bytes, main_at, 4).text_offset;
+    const uint16_t restore = item_at(before.bytes, main_at, MAIN_RESTORE).text_offset;
     for (std::size_t i = 1; i <= is.item_count; ++i) {
         SCOPED_TRACE(i);
         const uint16_t old_offset = item_at(before.bytes, main_at, i).text_offset;
         EXPECT_EQ(+item_at(after.bytes, main_at, i).text_offset, old_offset + (old_offset > restore ? 1 : 0));
     }
     const char* text = reinterpret_cast<const char*>(after.bytes.data() + main_at + restore);
-    EXPECT_STREQ(text, "Restore Default Configurations");
+    EXPECT_EQ(std::string(text), reinterpret_cast<const char*>(before.bytes.data() + main_at + restore) + std::string("s"));
 
     // Nothing else moved: the header but for total_length, MAIN's head but for length, its
     // item table but for the offsets, and every later record, one byte further on.
@@ -331,6 +406,117 @@ TEST(Menuc, SourceFormWritesTheLibraryAndItsSizeOrNothing) {
     Outcome refused = compile(t.text(), Form::Cpp);
     EXPECT_EQ(refused.status, 1);
     EXPECT_FALSE(refused.wrote);
+}
+
+// Catches a name that moves a byte of the library, a named item missing from the items
+// header, or a current given by name that opens the menu elsewhere than by number.
+TEST(Menuc, NamesGoToTheItemsHeaderAndLeaveTheBytesAlone) {
+    Tiny numbered;
+    numbered.extra = "current 2";
+    numbered.items = "item 1 flags 0x01 col 2 row 1 width 5 value 1\n  text \"One\"\n"
+                     "item 2 flags 0x01 col 2 row 2 width 5 value 2\n  text \"Two\"\n";
+    Tiny named = numbered;
+    named.extra = "current TWO";
+    named.items = "item 1 name ONE flags 0x01 col 2 row 1 width 5 value 1\n  text \"One\"\n"
+                  "item 2 name TWO flags 0x01 col 2 row 2 width 5 value 2\n  text \"Two\"\n";
+    Outcome a = compile(numbered.text()), b = compile(named.text());
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    EXPECT_EQ(a.bytes, b.bytes);
+
+    Outcome header = compile(named.text(), Form::Cpp);
+    ASSERT_EQ(header.status, 0) << header.errors;
+    EXPECT_NE(header.items.find("inline constexpr uint8_t BOX_ONE = 1;\ninline constexpr uint8_t BOX_TWO = 2;\n"),
+              std::string::npos)
+        << header.items;
+    EXPECT_EQ(compile(numbered.text(), Form::Cpp).items.find("constexpr"), std::string::npos);
+}
+
+// The constants of an items header, by name.
+std::map<std::string, int> constants_of(const std::string& header) {
+    std::map<std::string, int> out;
+    const std::regex constant("inline constexpr uint8_t (\\w+) = (\\d+);");
+    for (std::sregex_iterator it(header.begin(), header.end(), constant), end; it != end; ++it)
+        out[(*it)[1]] = std::stoi((*it)[2]);
+    return out;
+}
+
+// The menu a constant belongs to: the longest menu name it begins with, then "_".
+Menu* menu_of(std::vector<uint8_t>& bytes, const std::string& constant) {
+    auto* library = reinterpret_cast<MenuLibrary*>(bytes.data());
+    Menu* found = nullptr;
+    for (uint16_t k = 1; k <= library->menu_count; ++k) {
+        Menu* m = menu_by_number(library, k);
+        const std::string prefix = std::string(m->name) + "_";
+        if (constant.rfind(prefix, 0) == 0 && (!found || std::strlen(found->name) < std::strlen(m->name))) found = m;
+    }
+    return found;
+}
+
+// Catches the program's names following item numbers instead of texts: with two main menu
+// items renumbered, and the Yes and No of SAVE renumbered and their blocks reordered, every
+// name still gives the item with the text it gave before, and SAVE still opens on Yes.
+TEST(Menuc, RenumberedItemsKeepTheirNames) {
+    const std::string before_text = slurp(CFGMENUS_PATH);
+    std::string after_text = renumbered(before_text, "MAIN", "RESTORE", MAIN_SAVE);
+    after_text = renumbered(after_text, "MAIN", "SAVE", MAIN_RESTORE);
+    after_text = renumbered(after_text, "SAVE", "YES", SAVE_NO);
+    after_text = renumbered(after_text, "SAVE", "NO", SAVE_YES);
+    // SAVE's No block moves behind its Yes block, and so in the string area.
+    const Span no = item_block(after_text, "SAVE", "NO");
+    ASSERT_NE(no.begin, std::string::npos);
+    const std::string no_block = after_text.substr(no.begin, no.end - no.begin);
+    after_text.erase(no.begin, no.end - no.begin);
+    const Span yes = item_block(after_text, "SAVE", "YES");
+    ASSERT_NE(yes.begin, std::string::npos);
+    after_text.insert(yes.end, no_block);
+
+    Outcome before = compile(before_text, Form::Cpp), after = compile(after_text, Form::Cpp);
+    Outcome before_bin = compile(before_text), after_bin = compile(after_text);
+    ASSERT_EQ(after.status, 0) << after.errors;
+    ASSERT_EQ(after_bin.status, 0) << after_bin.errors;
+    const auto names_before = constants_of(before.items), names_after = constants_of(after.items);
+    ASSERT_FALSE(names_before.empty());
+    for (const char* moved : {"MAIN_SAVE", "MAIN_RESTORE", "SAVE_YES", "SAVE_NO"})
+        EXPECT_NE(names_before.at(moved), names_after.at(moved)) << moved << " was not renumbered";
+    EXPECT_EQ(names_after.size(), names_before.size());
+    for (const auto& [constant, number] : names_before) {
+        SCOPED_TRACE(constant);
+        ASSERT_TRUE(names_after.count(constant));
+        Menu* was = menu_of(before_bin.bytes, constant);
+        Menu* is = menu_of(after_bin.bytes, constant);
+        ASSERT_TRUE(was && is);
+        EXPECT_STREQ(menu_item_text(is, static_cast<uint8_t>(names_after.at(constant))),
+                     menu_item_text(was, static_cast<uint8_t>(number)));
+    }
+    Menu* save_box = menu_of(after_bin.bytes, "SAVE_YES");
+    ASSERT_NE(save_box, nullptr);
+    EXPECT_EQ(save_box->current, names_after.at("SAVE_YES"));
+    EXPECT_STREQ(menu_item_text(save_box, save_box->current), " Yes");
+}
+
+// Catches a stale listing passing the check, or a failure that does not say which file is
+// stale and how to make it again.
+TEST(Menuc, ListingCheckNamesAStaleListing) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("menuc_listing_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto listing = dir / "menus.listing", err = dir / "errors";
+    const std::string menuc = std::string("\"") + MENUC_PATH + "\" ";
+    const std::string source = std::string(" \"") + CFGMENUS_PATH + "\" \"" + listing.string() + "\" 2>\"" +
+                               err.string() + "\"";
+    auto run = [&](const char* mode) {
+        const int raw = std::system((menuc + mode + source).c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    ASSERT_EQ(run("--listing"), 0) << slurp(err);
+    EXPECT_NE(slurp(listing).find("menu 1  name \"MAIN\""), std::string::npos);
+    EXPECT_EQ(run("--check --listing"), 0) << slurp(err);
+    std::ofstream(listing, std::ios::app) << "\n";
+    EXPECT_EQ(run("--check --listing"), 1);
+    const std::string errors = slurp(err);
+    EXPECT_NE(errors.find(listing.string() + " is stale"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("run tools/regen"), std::string::npos) << errors;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -158,6 +158,7 @@ int VtSession::on_settermprop(int prop, void* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = v->boolean != 0;
     if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = v->number;
     if (prop == VTERM_PROP_MOUSE) self->mouse_mode_ = v->number;
+    if (prop == VTERM_PROP_ALTSCREEN) self->alternate_screen_ = v->boolean != 0;
     return 1;
 }
 
@@ -172,6 +173,8 @@ bool VtSession::start(const VtOptions& options) {
     // As xterm: a program may keep its screens on the alternate screen.
     vterm_screen_enable_altscreen(impl_->screen, 1);
     vterm_screen_reset(impl_->screen, 1);
+    drop_alternate_screen_ = options.ignores_alternate_screen;
+    vterm_input_write(impl_->vt, options.shown_before.data(), options.shown_before.size());
     // Replies the emulator owes the program (status reports) go back to it.
     vterm_output_set_callback(
         impl_->vt,
@@ -303,11 +306,63 @@ void VtSession::mouse_button(int row, int column, int button, bool pressed) {
     counting_output_ = false;
 }
 
+namespace {
+
+bool switches_alternate_screen(const std::string& parameter) {
+    return parameter == "1049" || parameter == "1047" || parameter == "47";
+}
+
+// Takes the alternate-screen switches out of `bytes`; a CSI ? sequence cut
+// at the end waits in `held` for the rest.  Other sequences pass as they are.
+std::string without_alternate_screen(std::string& held, const char* bytes, std::size_t length) {
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = bytes[i];
+        if (held.empty()) {
+            if (c == '\x1b') held = c;
+            else out += c;
+            continue;
+        }
+        const bool digits = held.size() >= 3;  // after ESC [ ?
+        if ((held.size() == 1 && c == '[') || (held.size() == 2 && c == '?') ||
+            (digits && ((c >= '0' && c <= '9') || c == ';'))) {
+            held += c;
+            continue;
+        }
+        if (digits && (c == 'h' || c == 'l')) {
+            std::string kept;
+            std::size_t start = 3;
+            for (;;) {
+                std::size_t end = held.find(';', start);
+                std::string parameter = held.substr(start, end == std::string::npos ? end : end - start);
+                if (!switches_alternate_screen(parameter)) kept += (kept.empty() ? "" : ";") + parameter;
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+            if (!kept.empty()) out += "\x1b[?" + kept + c;
+            held.clear();
+            continue;
+        }
+        // Not such a sequence: as it came, this byte looked at afresh.
+        out += held;
+        held.clear();
+        --i;
+    }
+    return out;
+}
+
+}  // namespace
+
 void VtSession::take(const char* bytes, std::size_t length) {
     // Timed before the emulator works on it: the time is the pty's.
     int64_t now = vt_now_ns();
     output_.append(bytes, length);
     arrivals_.push_back({now, output_.size()});
+    if (drop_alternate_screen_) {
+        std::string shown = without_alternate_screen(held_sequence_, bytes, length);
+        vterm_input_write(impl_->vt, shown.data(), shown.size());
+        return;
+    }
     vterm_input_write(impl_->vt, bytes, length);
 }
 
@@ -419,6 +474,36 @@ bool VtSession::wait_exit(int* status, int timeout_ms) {
     }
     *status = status_;
     return true;
+}
+
+bool VtSession::wait_exit_unread(int* status, int timeout_ms) {
+    int64_t end = now_ms() + timeout_ms;
+    while (!check_exit()) {
+        if (now_ms() >= end) return false;
+        // The shell reports the end on its pipe; until then nothing tells.
+        pollfd report = {report_, POLLIN, 0};
+        poll(&report, report_ >= 0 ? 1 : 0, 10);
+    }
+    *status = status_;
+    return true;
+}
+
+bool VtSession::wait_modes_given_back(int timeout_ms) {
+    int64_t end = now_ms() + timeout_ms;
+    for (;;) {
+        if (vt_same_modes(modes(), initial_) || check_exit()) return true;
+        if (now_ms() >= end) return false;
+        // No event tells of a change of modes: look again after a poll of nothing.
+        poll(nullptr, 0, 1);
+    }
+}
+
+void VtSession::pause_output(bool paused) {
+    // The program's side of the pty: its output stops there.
+    int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave < 0) return;
+    tcflow(slave, paused ? TCOOFF : TCOON);
+    close(slave);
 }
 
 bool VtSession::wait_stopped(int timeout_ms) {

@@ -78,6 +78,13 @@ struct VtOptions {
     std::vector<std::string> unset;
     bool stdin_null = false;              // standard input from /dev/null instead of the pty
     bool nonblocking = false;             // the tty left non-blocking, as another program may leave it
+    // The terminal ignores the alternate screen, as GNU screen does without
+    // `altscreen on`: its switches (CSI ? 1049, 1047, 47 h and l) never
+    // reach the emulator.  output() still holds them.
+    bool ignores_alternate_screen = false;
+    // What the screen shows before the program starts, as the shell's
+    // earlier output (UTF-8, "\r\n" between lines); the cursor ends after it.
+    std::string shown_before;
     int rows = 25;
     int columns = 80;
 };
@@ -110,6 +117,12 @@ public:
     // Waits for the program to end; the status is as waitpid gives it.
     // Output written before the end is shown.
     bool wait_exit(int* status, int timeout_ms = 5000);
+    // The same wait, reading nothing meanwhile: a terminal nobody reads.
+    bool wait_exit_unread(int* status, int timeout_ms = 5000);
+    // Waits, reading nothing, until the tty's modes are as they were at the
+    // start (the program has begun to give the terminal back) or the
+    // program is gone; false on the timeout.
+    bool wait_modes_given_back(int timeout_ms = 5000);
     bool wait_stopped(int timeout_ms = 5000);  // stopped by a signal
     // Waits, reading nothing, until the program is stuck in a write to the
     // terminal because the terminal takes no more.
@@ -135,6 +148,10 @@ public:
     // What the next character written would be drawn with, on a blank.
     VtCell pen() const;
     bool cursor_visible() const { return cursor_visible_; }
+    bool alternate_screen() const { return alternate_screen_; }  // the emulator shows it
+    // Stops the pty taking the program's output, at once, as a paused
+    // terminal does (the tty's output is stopped as by XOFF), or lets it go on.
+    void pause_output(bool paused);
     int cursor_shape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
     std::size_t bytes_written() const { return output_.size(); }
     const std::string& output() const { return output_; }
@@ -190,6 +207,9 @@ private:
     long long idle_read_ = -1;  // -1: not idle yet
     termios initial_{};
     bool cursor_visible_ = true;
+    bool alternate_screen_ = false;
+    bool drop_alternate_screen_ = false;
+    std::string held_sequence_;  // the start of a CSI ? sequence cut at the end of a read
     int cursor_shape_ = 1;
     int mouse_mode_ = 0;
     bool counting_output_ = false;  // emulator output sent on the user's behalf
