@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
         }
     }
     fs::remove(CFG_TARGET_FILE);
-    ::chdir("/");
-    ::rmdir(scratch);
+    // Out of the scratch folder before removing it; if that fails it stays.
+    if (::chdir("/") == 0) ::rmdir(scratch);
     return failures == 0 ? 0 : 1;
 }

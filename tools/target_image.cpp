@@ -1,5 +1,6 @@
 #include "tools/target_image.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -10,9 +11,14 @@ constexpr uint8_t JUMP_NEAR = 0xE9;  // jmp near, to just past the record
 }  // namespace
 
 TargetImage target_image(std::span<const uint8_t> record, std::span<const uint8_t> tail) {
-    TargetImage image = {JUMP_NEAR, static_cast<uint8_t>(sizeof(ConfigRecord)), 0x00};
-    image.insert(image.end(), record.begin(), record.end());
-    image.insert(image.end(), tail.begin(), tail.end());
+    // Sized once and filled in place: GCC 12 takes inserts that grow a
+    // three-byte vector for writes past its end (-Warray-bounds at -O3).
+    TargetImage image(CFG_RECORD_OFFSET + record.size() + tail.size());
+    image[0] = JUMP_NEAR;
+    image[1] = static_cast<uint8_t>(sizeof(ConfigRecord));
+    image[2] = 0x00;
+    auto rest = std::copy(record.begin(), record.end(), image.begin() + CFG_RECORD_OFFSET);
+    std::copy(tail.begin(), tail.end(), rest);
     return image;
 }
 

@@ -88,6 +88,8 @@ struct StepCase {
     Attributes colour_saved;
 };
 
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.what; }
+
 class ColourSteps : public Scenario, public ::testing::WithParamInterface<StepCase> {};
 
 // Catches a key acting on the wrong entries, the pairs stepped as one value,

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "tests/config/menu_texts.h"
 #include "tests/config/test_files.h"
@@ -23,6 +25,15 @@ struct DamagedFile {
     const ErrorBox* box;  // the box interactive mode leaves on the screen
     std::string reason;  // option mode's, after "qvconfig: QVANE.COM: "
 };
+
+inline void PrintTo(const DamagedFile& f, std::ostream* out) { *out << f.what; }
+
+// A damaged file with the argument option mode is run with.  It is here, in
+// DamagedFile's namespace, because only there does GoogleTest find it; its
+// own printing of the pair shows the argument's address.
+inline void PrintTo(const std::tuple<DamagedFile, const char*>& c, std::ostream* out) {
+    *out << std::get<0>(c).what << ", " << std::get<1>(c);
+}
 
 inline const DamagedFile damaged_files[] = {
     {"absent", Damage::absent, 1, &OPENERR_BOX, "cannot open: " + std::string(std::strerror(ENOENT))},

@@ -141,6 +141,8 @@ struct ItemCase {
     const char* shown;
 };
 
+void PrintTo(const ItemCase& c, std::ostream* out) { *out << c.what; }
+
 class ItemChoice : public Items, public ::testing::WithParamInterface<ItemCase> {
 protected:
     void SetUp() override {
@@ -205,6 +207,8 @@ struct FlickerCase {
     uint8_t wait;
 };
 
+void PrintTo(const FlickerCase& c, std::ostream* out) { *out << c.what; }
+
 class FlickerFreeItem : public Items, public ::testing::WithParamInterface<FlickerCase> {};
 
 // Catches the flicker-free item not switching the retrace wait at once.
@@ -237,6 +241,8 @@ struct RefusedLimit {
     const char* typed;
     const char* field;  // row 24 from column 5 when the box comes back
 };
+
+void PrintTo(const RefusedLimit& c, std::ostream* out) { *out << c.what; }
 
 class FileLimitRefused : public Items, public ::testing::WithParamInterface<RefusedLimit> {};
 

@@ -55,6 +55,8 @@ struct FailingStep {
     const ErrorBox* box;  // the box left on the screen, when there is one
 };
 
+void PrintTo(const FailingStep& c, std::ostream* out) { *out << c.what; }
+
 class FailingFileStep : public Scenario, public ::testing::WithParamInterface<FailingStep> {};
 
 // Catches a failed step taken for success or shown with the wrong box or
@@ -270,6 +272,8 @@ struct RetraceCase {
     uint8_t wanted;  // retrace_wait_wanted
     uint8_t wait;    // retrace_wait, the wait in force
 };
+
+void PrintTo(const RetraceCase& c, std::ostream* out) { *out << c.what; }
 
 class RetraceFromTheRecord : public Scenario, public ::testing::WithParamInterface<RetraceCase> {};
 

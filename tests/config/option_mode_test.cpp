@@ -23,6 +23,8 @@ struct OptionCase {
     bool err;            // something on standard error
 };
 
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.what; }
+
 class Options : public ProgramRun, public ::testing::WithParamInterface<OptionCase> {};
 
 // Catches a wrong path copy (padding, case), a later argument overriding the

@@ -83,6 +83,8 @@ struct ContentCase {
     uint16_t expected;
 };
 
+void PrintTo(const ContentCase& c, std::ostream* out) { *out << c.what; }
+
 class ReadByContent : public RecordFileTest, public ::testing::WithParamInterface<ContentCase> {};
 
 // Catches wrong result codes and the order of the magic and version tests.
@@ -270,6 +272,8 @@ struct InjectedCase {
     bool held = false;        // the save had begun to write: signals held
 };
 
+void PrintTo(const InjectedCase& c, std::ostream* out) { *out << c.what; }
+
 class InjectedFailure : public RecordFileTest, public ::testing::WithParamInterface<InjectedCase> {};
 
 // Catches a failure reported as success, a handle left open, or a failing
@@ -430,6 +434,8 @@ ConfigRecord changed(const Change& change, ConfigRecord r = cfg_default_record) 
     if (change) change(r);
     return r;
 }
+
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.what; }
 
 class SaveOntoAnotherSave : public RecordFileTest, public ::testing::WithParamInterface<MergeCase> {};
 

@@ -54,6 +54,8 @@ ConfigRecord defaults_with(const std::function<void(ConfigRecord&)>& change) {
     return r;
 }
 
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.what; }
+
 class Command : public ProgramRun, public ::testing::WithParamInterface<CommandCase> {};
 
 // Catches a mode that writes when it must not (or not all it must), says

@@ -41,6 +41,8 @@ struct CompletionCase {
     const char* offered;  // every word offered, one a line
 };
 
+void PrintTo(const CompletionCase& c, std::ostream* out) { *out << c.what; }
+
 class Completion : public ::testing::TestWithParam<CompletionCase> {};
 
 // Catches a script that offers names or values the program does not take,

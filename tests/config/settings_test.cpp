@@ -66,6 +66,8 @@ struct ValueCase {
     int stored;  // the field's value, or -1: refused
 };
 
+void PrintTo(const ValueCase& c, std::ostream* out) { *out << c.what; }
+
 class SetValues : public ::testing::TestWithParam<ValueCase> {};
 
 // Catches a value the screens refuse being taken (or one they take being
@@ -231,6 +233,8 @@ struct DocumentCase {
     const char* text;
     std::vector<std::string> errors;  // "LINE:COLUMN: words the reason holds"
 };
+
+void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.what; }
 
 class DocumentErrors : public ::testing::TestWithParam<DocumentCase> {};
 

@@ -106,6 +106,8 @@ const EndCase ends[] = {
     {"error box, alternate screen ignored", Way::error_box, true},
 };
 
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
+
 class AtHomeEnd : public AtHome, public ::testing::WithParamInterface<EndCase> {
 protected:
     // Ends the run the case's way, with the code or signal that way ends it with.

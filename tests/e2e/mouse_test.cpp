@@ -88,6 +88,8 @@ struct WayOut {
     void (*end)(Mouse& test, VtSession& session);
 };
 
+void PrintTo(const WayOut& c, std::ostream* out) { *out << c.what; }
+
 // Every way out turns the tracking off: the ends the program chooses, Ctrl-C,
 // and signals from outside, a crash among them.
 class MouseWaysOut : public Mouse, public ::testing::WithParamInterface<WayOut> {};

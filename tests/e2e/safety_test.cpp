@@ -110,6 +110,8 @@ const SwapCase swaps[] = {
      }},
 };
 
+void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.what; }
+
 class SafetySwapped : public Safety, public ::testing::WithParamInterface<SwapCase> {};
 
 // Catches a save that writes into whatever QVANE.COM has become since it was
@@ -151,11 +153,7 @@ TEST_P(SafetySignalled, EveryEndingSignalGivesTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, SafetySignalled,
                          ::testing::Values(SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM,
                                            SIGPROF, SIGTRAP, SIGSYS, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN + 2),
-                         [](const ::testing::TestParamInfo<int>& p) {
-                             std::string name = sigabbrev_np(p.param) != nullptr ? sigabbrev_np(p.param)
-                                                                                    : "RT" + std::to_string(p.param);
-                             return name;
-                         });
+                         NameBySignal());
 
 // Catches an end held off by a terminal that reads nothing: with the
 // program stuck writing a frame, a termination still ends it while nobody
@@ -194,8 +192,7 @@ TEST_P(SafetyStalledEnd, TerminalReadAgainIsGivenBackWhole) {
     EXPECT_EQ(read_target(), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SafetyStalledEnd, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, SafetyStalledEnd, ::testing::Values(SIGTERM, SIGHUP), NameBySignal());
 
 // Catches a Quit held for ever by a paused terminal: the last frame may wait
 // for it, but not without bound, even though nothing ever reads.

@@ -1,6 +1,7 @@
 // Whole runs of the real program: items changed and saved, changes thrown
 // away, and the file errors that end a run with a box left on the screen.
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/param_name.h"
 
 #include <csignal>
 #include <filesystem>
@@ -166,7 +167,8 @@ TEST_P(RunSignalled, LeavesTerminalAndFileAlone) {
     EXPECT_EQ(read_target(), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, RunSignalled, ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT));
+INSTANTIATE_TEST_SUITE_P(Signals, RunSignalled, ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT),
+                         NameBySignal());
 
 // Catches --file ignored by the screens (the save going to ./QVANE.COM), or
 // another file written besides: the screens read and save the file named.

@@ -172,6 +172,8 @@ const SignalCase signal_cases[] = {
     {"in a flush that fails", "fsync", true, 2},
 };
 
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.what; }
+
 class SignalInTheSave : public Saving, public ::testing::WithParamInterface<SignalCase> {};
 
 // Catches a termination that comes once the write has begun ending the

@@ -161,6 +161,8 @@ struct TitleCase {
     std::string row;  // row 2, where the title goes
 };
 
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.what; }
+
 class MenuTitle : public MenuScreenTest, public ::testing::WithParamInterface<TitleCase> {};
 
 // Catches an off-by-one in the title's fit test: a title as long as the
@@ -200,6 +202,8 @@ struct FieldCase {
     const char* shown;  // from the start position, 6 cells
     ScreenPosition after;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.what; }
 
 class MenuField : public MenuScreenTest, public ::testing::WithParamInterface<FieldCase> {};
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/menu/menu_test_support.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_P(MenuGolden, DrawsAsLaidOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, MenuGolden, ::testing::ValuesIn(library_menus()),
-                         [](const auto& p) { return p.param; });
+                         [](const auto& p) { return param_name(p.param); });
 
 // Catches an entry box that leaves another attribute for the entry field
 // drawn after it: the prompt's number 0 under the menu's bank stays in use.

@@ -6,6 +6,7 @@
 
 #include "screen/numfmt.h"
 #include "tests/support/headless_screen.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -20,10 +21,8 @@ struct FormatCase {
 
 class FormatTest : public HeadlessScreenTest, public ::testing::WithParamInterface<FormatCase> {};
 
-std::string format_case_name(const ::testing::TestParamInfo<FormatCase>& info) {
-    const FormatCase& c = info.param;
-    return std::to_string(c.value) + (c.grouped ? "_grouped" : "") + "_width" + std::to_string(c.width) +
-           "_radix" + std::to_string(c.radix);
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.value << (c.grouped ? " grouped" : "") << ", width " << int(c.width) << ", radix " << c.radix;
 }
 
 // Catches wrong digits, fill, overflow, comma placement and width counting;
@@ -55,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{1000, true, 4, 10, ' ', "####"}, FormatCase{1000, true, 5, 10, ' ', "1,000"},
         FormatCase{1000, true, 6, 10, ' ', " 1,000"}, FormatCase{1234567, true, 8, 10, ' ', "########"},
         FormatCase{4294967295u, false, 0, 2, ' ', thirty_two_ones.c_str()}),
-    format_case_name);
+    NameByWhat());
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, FormatTest,
@@ -67,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{100, true, 6, 16, ' ', "   100"},           // grouped ignores the radix
         FormatCase{0xABCDEF, false, 8, 16, '0', "00ABCDEF"},
         FormatCase{4294967295u, false, 33, 2, '-', dash_and_thirty_two_ones.c_str()}),
-    format_case_name);
+    NameByWhat());
 
 using NumberFormatTest = HeadlessScreenTest;
 

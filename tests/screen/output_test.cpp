@@ -55,6 +55,10 @@ struct SelectCase {
     uint8_t attribute;
 };
 
+void PrintTo(const SelectCase& c, std::ostream* out) {
+    *out << "mode " << int(c.mode) << ", bank " << int(c.bank) << ", number " << int(c.number);
+}
+
 class SelectTest : public HeadlessScreenTest, public ::testing::WithParamInterface<SelectCase> {};
 
 // Catches the bank or the set offset left out of the index, or the wrong set
@@ -79,10 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectCase{3, 0, 28, 0x0F}, SelectCase{3, 0, 29, 0x07}, SelectCase{3, 24, 7, 0x8F},
                       SelectCase{7, 0, 0, 0x0F}, SelectCase{7, 0, 1, 0x07}, SelectCase{7, 0, 3, 0x8F},
                       SelectCase{7, 4, 0, 0x4F}, SelectCase{2, 0, 0, 0x0E}),
-    [](const ::testing::TestParamInfo<SelectCase>& case_info) {
-        return "mode" + std::to_string(case_info.param.mode) + "_bank" + std::to_string(case_info.param.bank) +
-               "_number" + std::to_string(case_info.param.number);
-    });
+    NameByWhat());
 
 // Catches a bank change that recomputes the attribute at once, or a select
 // that returns the new number instead of the previous one.
@@ -162,6 +163,10 @@ struct RepeatCase {
     int written;
 };
 
+void PrintTo(const RepeatCase& c, std::ostream* out) {
+    *out << "row " << int(c.row) << ", column " << int(c.column) << ", count " << c.count;
+}
+
 class RepeatTest : public OutputTest, public ::testing::WithParamInterface<RepeatCase> {};
 
 // Catches a run cut short at the page end instead of refused whole, a run
@@ -184,11 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, RepeatTest,
                                            RepeatCase{25, 80, 2, 0}, RepeatCase{25, 80, 1, 1},
                                            RepeatCase{25, 79, 2, 2}, RepeatCase{10, 5, 0, 0},
                                            RepeatCase{1, 2, 0xFFFF, 0}, RepeatCase{5, 70, 20, 20}),
-                         [](const ::testing::TestParamInfo<RepeatCase>& case_info) {
-                             return "row" + std::to_string(case_info.param.row) + "_column" +
-                                    std::to_string(case_info.param.column) + "_count" +
-                                    std::to_string(case_info.param.count);
-                         });
+                         NameByWhat());
 
 // Catches a clear to the end of the line that stops short of column 80, runs
 // on to the next row, or moves the position.
@@ -322,6 +323,8 @@ struct PaintCase {
     const char* attributes;  // 1: selected at the call, 2: marked, 0: plain
     int next;                // offset of the returned position
 };
+
+void PrintTo(const PaintCase& c, std::ostream* out) { *out << c.what; }
 
 class PaintTextLineTest : public OutputTest, public ::testing::WithParamInterface<PaintCase> {};
 

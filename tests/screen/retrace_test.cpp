@@ -35,6 +35,8 @@ const AccessCase access_cases[] = {
     {"goto and cursor", [] { vid_goto(5, 5); vid_show_cursor(); vid_hide_cursor(); }, 0},
 };
 
+void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.what; }
+
 class RetraceTest : public HeadlessScreenTest, public ::testing::WithParamInterface<AccessCase> {};
 
 // Catches an access outside the wait, a wait per run instead of per cell,
@@ -76,6 +78,8 @@ struct StatusCase {
     const char* what;
     std::vector<uint8_t> status;  // what the status register reads, in turn
 };
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.what; }
 
 class RetraceWaitTest : public HeadlessScreenTest, public ::testing::WithParamInterface<StatusCase> {};
 

@@ -30,6 +30,8 @@ struct DetectCase {
     Calls calls;
 };
 
+void PrintTo(const DetectCase& c, std::ostream* out) { *out << c.what; }
+
 class DetectTest : public HeadlessScreenTest, public ::testing::WithParamInterface<DetectCase> {};
 
 // Catches a wrong adapter decision, a mode set that clears a screen it should
@@ -121,6 +123,8 @@ struct ModeSetCase {
     uint8_t attribute;
 };
 
+void PrintTo(const ModeSetCase& c, std::ostream* out) { *out << c.what; }
+
 class ModeSetTest : public HeadlessScreenTest, public ::testing::WithParamInterface<ModeSetCase> {};
 
 // Catches a mode set that would clear the screen of a machine already in the
@@ -146,6 +150,10 @@ struct GotoCase {
     uint8_t where_column;
 };
 
+void PrintTo(const GotoCase& c, std::ostream* out) {
+    *out << "row " << int(c.row) << ", column " << int(c.column);
+}
+
 class GotoTest : public HeadlessScreenTest, public ::testing::WithParamInterface<GotoCase> {};
 
 // Catches off-by-one in the 1-based conversion, clipping of column 81 (the
@@ -167,10 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, GotoTest,
                                            GotoCase{3, 161, 640, 5, 1}, GotoCase{12, 40, 1838, 12, 40},
                                            GotoCase{25, 1, 3840, 25, 1}, GotoCase{25, 80, 3998, 25, 80},
                                            GotoCase{25, 81, 4000, 26, 1}, GotoCase{26, 1, 4000, 26, 1}),
-                         [](const ::testing::TestParamInfo<GotoCase>& case_info) {
-                             return "row" + std::to_string(case_info.param.row) + "_column" +
-                                    std::to_string(case_info.param.column);
-                         });
+                         NameByWhat());
 
 // Catches cursor calls made while the cursor is hidden, or left out while it
 // follows; the call goes to the raw row - 1, column - 1 on the current page.
@@ -277,6 +282,8 @@ struct RestoreCase {
     uint16_t cursor_position;
     Calls calls;
 };
+
+void PrintTo(const RestoreCase& c, std::ostream* out) { *out << c.what; }
 
 class RestoreTest : public HeadlessScreenTest, public ::testing::WithParamInterface<RestoreCase> {};
 
