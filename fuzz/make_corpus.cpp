@@ -200,6 +200,8 @@ Seeds settings_seeds() {
          settings_input(cfg_default_record, "file_limit = [1,\n  2 3,\nbogus = 1\nsupport_path = \"\"\"C:\\\n\\q\"\"\"\n"
                                             "colour.main_blinking = \"RED ON BLUE\"\n[colour]\nmain_blinking = 1\n"
                                             "[monochrome]\n[[colour]]\n['colour']\nsort_order = '''\n")},
+        // Once an assumption toml++ made and did not check.
+        {"header_without_name", settings_input(cfg_default_record, "[+]\n[\nsort_order = 1\n")},
     };
 }
 

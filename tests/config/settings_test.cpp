@@ -326,6 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"an array left open ends at the next setting",
                      "file_limit = [1,\n  2,\nbogus = 1\nform_length = -1\n",
                      {"3:1: could not determine value type", "4:15: form_length is a number of 0 to 65,535, not -1"}},
+        DocumentCase{"a table header without a name", "[+]\n[\nsort_order = 1\n",
+                     {"1:2: expected bare key", "2:2: expected bare key", "3:14: sort_order: 1"}},
         DocumentCase{"a broken table header leaves its keys to the table above",
                      "[colour\nmain_blinking = \"RED ON BLUE\"\n", {"1:8: expected ']'", "2:1: no setting is named main_blinking"}}),
     NameByWhat());
