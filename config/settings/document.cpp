@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -150,13 +151,22 @@ namespace {
 
 // Every error of a document is told at once, yet toml++ stops at the first
 // syntax error or key given twice.  So the statement it stopped in is
-// dropped from a copy of the document (blanked, so that every other line
-// keeps its number and columns) and the copy parsed again, until it parses;
-// then its meaning is checked.  Each parse but the last tells one error and
-// drops at least one statement, so there are at most ERRORS_TOLD + 2; and
-// since toml++ reads up to each error again, what it reads in all is bound
-// too (READING_BOUND): past either bound the rest of the document, from
-// the statement of the error in hand, is let go and a last line says so.
+// dropped from a copy of the document (its lines emptied, so that every
+// other line keeps its number and columns) and the copy read again, until
+// it parses; then its meaning is checked.  toml++ decodes UTF-8 a block
+// ahead, so of two errors close together it may tell either first,
+// depending on where its reading began: either way each is told or dropped
+// with its statement.
+//
+// After a syntax error only the rest of the document is read again, as a
+// document of its own: syntax does not depend on what came before a
+// statement, so its errors are the whole document's, and a document of
+// many of them is read about once in all.  A key given twice does depend on
+// it, so such an error, and the end of the rest, send the reading back to
+// the whole document.  Past ERRORS_TOLD errors, or once toml++ has read
+// READING_BOUND bytes in all (every reading is counted, so the work is
+// bounded whatever the document), the rest of the document from the
+// statement of the error in hand is let go, and a last line says so.
 //
 // A statement is a key and its value, or a table header, with every line
 // the value runs over: a multi-line string, or an array or inline table
@@ -171,9 +181,8 @@ namespace {
 // fall into the table before it: it is renamed to a table that cannot
 // clash, and its keys are checked as those of the table it names.
 constexpr std::size_t ERRORS_TOLD = 100;
-// A page of settings is a few kilobytes, read a hundred times in well under
-// a second; only a document of many hundred kilobytes and errors far down
-// in it reaches this.
+// A page of settings is a few kilobytes; only a document of hundreds of
+// kilobytes with keys given twice far down in it reaches this.
 constexpr std::size_t READING_BOUND = 8 << 20;
 
 using KeyPath = std::vector<std::string>;
@@ -242,15 +251,17 @@ bool looks_like_statement(std::string_view line) {
 }
 
 // The document's lines and which of them begin a statement, found by
-// following TOML's strings, comments and brackets; as far as the statement
-// of line upto goes (the rest is not looked at).
+// following TOML's strings, comments and brackets: from line first_line,
+// which begins at byte from of text outside any value, to the statement of
+// line upto (the rest is not looked at).
 class Lines {
 public:
-    Lines(std::string_view text, std::size_t upto) : text_(text) {
+    Lines(std::string_view text, std::size_t first_line, std::size_t from, std::size_t upto)
+        : text_(text), first_line_(first_line) {
         char open_quote = 0;   // the quote of a multi-line string still open
         std::size_t depth = 0;  // brackets and braces still open
-        for (std::size_t begin = 0;;) {
-            std::size_t end = std::min(text.find('\n', begin), text.size());
+        for (std::size_t begin = from;;) {
+            const std::size_t end = std::min(text.find('\n', begin), text.size());
             const std::string_view s = text.substr(begin, end - begin);
             begins_.push_back(begin);
             const bool inside = open_quote != 0 || depth > 0;
@@ -258,7 +269,7 @@ public:
             if (starts) depth = 0;
             starts_.push_back(starts);
             inside_.push_back(inside);
-            if (starts && count() > upto) break;
+            if (starts && last_line() > upto) break;
             for (std::size_t i = 0; i < s.size();) {
                 const char c = s[i];
                 if (open_quote != 0) {
@@ -290,42 +301,43 @@ public:
         }
     }
 
-    std::size_t count() const { return begins_.size(); }
-    // Line n (from 1) without its line feed.
+    std::size_t first_line() const { return first_line_; }
+    // The last line looked at; the document's last when nothing follows it.
+    std::size_t last_line() const { return first_line_ + begins_.size() - 1; }
+    // Line n without its line feed.
     std::string_view line(std::size_t n) const { return text_.substr(begin(n), end(n) - begin(n)); }
-    std::size_t begin(std::size_t n) const { return begins_[n - 1]; }
+    std::size_t begin(std::size_t n) const { return begins_[n - first_line_]; }
     std::size_t end(std::size_t n) const { return std::min(text_.find('\n', begin(n)), text_.size()); }
-    bool starts(std::size_t n) const { return starts_[n - 1]; }
+    bool starts(std::size_t n) const { return starts_[n - first_line_]; }
     // The first and last lines of the statement that line n is part of.  A
     // statement after an array or inline table left open is taken with it:
     // toml++ stops there, on what it read as the open value's next element.
     std::size_t first(std::size_t n) const {
-        while (n > 1 && inside_[n - 1]) --n;
+        while (n > first_line_ && inside_[n - first_line_]) --n;
         return n;
     }
     std::size_t last(std::size_t n) const {
-        while (n < count() && !starts(n + 1)) ++n;
+        while (n < last_line() && !starts(n + 1)) ++n;
         return n;
     }
 
 private:
     std::string_view text_;
+    std::size_t first_line_;
     std::vector<std::size_t> begins_;
     std::vector<bool> starts_;  // begins a statement
     std::vector<bool> inside_;  // begins inside a value an earlier line left open
 };
 
-// Blanks text from begin to end, line feeds kept; false when it held
-// nothing but blanks already.
+// Empties the lines of text from begin to end, their line feeds kept (so
+// that toml++ has nothing of them to read again, and every other line its
+// number and columns); false when they were empty already.
 bool blank(std::string* text, std::size_t begin, std::size_t end) {
-    bool changed = false;
-    for (std::size_t i = begin; i < end; ++i) {
-        char& c = (*text)[i];
-        if (c == '\n' || c == ' ') continue;
-        c = ' ';
-        changed = true;
-    }
-    return changed;
+    const auto from = text->begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto to = text->begin() + static_cast<std::ptrdiff_t>(end);
+    const auto kept = std::remove_if(from, to, [](char c) { return c != '\n'; });
+    text->erase(kept, to);
+    return kept != to;
 }
 
 // The table a header line names ("[colour]", "[[ a . 'b' ]]"), read by
@@ -362,7 +374,7 @@ struct Renamed {
 
     // The table the keys of line n fall in: the last header above it.
     KeyPath table_of(const Lines& lines, std::size_t n) const {
-        for (--n; n >= 1; --n) {
+        for (--n; n >= lines.first_line(); --n) {
             if (!lines.starts(n)) continue;
             if (auto at = table.find(name(n)); at != table.end()) return at->second;
             KeyPath path = header_path(lines.line(n));
@@ -391,16 +403,18 @@ struct Reader {
         error(at.begin.line, at.begin.column, std::move(reason));
     }
 
-    // Tells the error toml++ stopped at, on line n of text, and drops its
-    // statement (or renames a table header given twice); false when there
-    // was nothing left to drop.
-    bool recover(const toml::parse_error& e, const Lines& lines, std::size_t n, std::string* text, Renamed* renamed) {
+    // Tells the error toml++ stopped at, on line n of text (toml++ counted
+    // line skipped lines fewer), and drops its statement, or renames a table
+    // header given twice; false when there was nothing left to drop.
+    bool recover(const toml::parse_error& e, std::size_t skipped, const Lines& lines, std::size_t n, std::string* text,
+                 Renamed* renamed) {
+        const std::size_t line = e.source().begin.line + skipped, column = e.source().begin.column;
         std::string reason(e.description());
         const std::size_t redefined = reason.find(REDEFINED);
         if (redefined != std::string::npos) {
             KeyPath header = header_path(lines.line(n));
             if (!header.empty() && !renamed->table.contains(Renamed::name(n))) {
-                error(e.source(), dotted(header) + " is given twice");
+                error(line, column, dotted(header) + " is given twice");
                 text->replace(lines.begin(n), lines.line(n).size(), "[\"\\u0001given twice " + std::to_string(n) + "\"]");
                 renamed->table[Renamed::name(n)] = std::move(header);
                 return true;
@@ -415,7 +429,7 @@ struct Reader {
                 reason = dotted(path) + " is given twice";
             }
         }
-        error(e.source(), reason);
+        error(line, column, reason);
         return blank(text, lines.begin(lines.first(n)), lines.end(lines.last(n)));
     }
 
@@ -518,32 +532,88 @@ std::vector<CfgDocumentError> cfg_document_read(std::string_view text, const cha
     std::string copy(text);
     Renamed renamed;
     bool more = false;
-    std::size_t read = 0;  // by toml++, in all
-    toml::parse_result parsed = toml::parse(copy, std::string_view(source));
+    std::size_t read = 0;  // by toml++, in all: what it parsed, and up to each error
+    const auto parse = [&](std::size_t from) {
+        toml::parse_result result = toml::parse(std::string_view(copy).substr(from), std::string_view(source));
+        if (result) read += copy.size() - from;
+        return result;
+    };
+    const auto line_of = [](const toml::parse_error& e) { return std::max<std::size_t>(e.source().begin.line, 1); };
+    const auto before = [](const CfgDocumentError& a, const CfgDocumentError& b) {
+        return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+    };
+    std::size_t first_line = 1, first_byte = 0;  // where what is read begins
+    toml::parse_result parsed = parse(0);
     while (!parsed) {
         const toml::parse_error& e = parsed.error();
-        const Lines lines(copy, std::max<std::size_t>(e.source().begin.line, 1));
-        const std::size_t n = std::clamp<std::size_t>(e.source().begin.line, 1, lines.count());
-        read += lines.end(n);
-        more = reader.errors.size() == ERRORS_TOLD || (read > READING_BOUND && !reader.errors.empty());
-        if (more || !reader.recover(e, lines, n, &copy, &renamed)) {
-            // What comes before this statement is still checked.
-            blank(&copy, lines.begin(lines.first(n)), copy.size());
-            parsed = toml::parse(copy, std::string_view(source));
+        const bool redefined = std::string_view(e.description()).find(REDEFINED) != std::string_view::npos;
+        const Lines lines(copy, first_line, first_byte, line_of(e) + first_line - 1);
+        const std::size_t n = std::min(line_of(e) + first_line - 1, lines.last_line());
+        read += lines.end(n) - first_byte;
+        if (reader.errors.size() >= ERRORS_TOLD && first_line == 1) {
+            // Errors told from readings of the rest may lie after this one:
+            // the last of them makes room for it, so that the first ones in
+            // line order are told.
+            auto last = std::max_element(reader.errors.begin(), reader.errors.end(), before);
+            if (before(CfgDocumentError{line_of(e), e.source().begin.column, {}}, *last)) {
+                reader.errors.erase(last);
+                more = true;
+            }
+        }
+        const bool bounded = reader.errors.size() >= ERRORS_TOLD || (read > READING_BOUND && !reader.errors.empty());
+        if ((redefined || bounded) && first_line > 1) {
+            // Only the whole document tells whether a key is given twice,
+            // or whether an error lies before those told from the rest.
+            first_line = 1, first_byte = 0;
+        } else if (!bounded && reader.recover(e, first_line - 1, lines, n, &copy, &renamed)) {
+            // After a syntax error the rest is read on its own, from the line
+            // after the statement just emptied.
+            first_line = redefined ? 1 : lines.last(n) + 1;
+            first_byte = first_line == 1                    ? 0
+                         : first_line <= lines.last_line() ? lines.begin(lines.first(n)) + (first_line - lines.first(n))
+                                                           : copy.size();
+        } else {
+            // Past a bound, or nothing left to drop: what comes before this
+            // statement is still checked, the rest let go.
+            more = more || bounded;
+            std::optional<CfgDocumentError> this_one;  // told, though nothing could be dropped
+            if (!bounded) this_one = reader.errors.back(), reader.errors.pop_back();
+            std::size_t cut = lines.first(n), cut_byte = lines.begin(cut);
+            for (;;) {
+                // Errors after the cut may have been told already, from a
+                // reading of the rest, but not every one before them.
+                std::erase_if(reader.errors, [&](const CfgDocumentError& told) {
+                    more = more || told.line >= cut;
+                    return told.line >= cut;
+                });
+                if (this_one) reader.errors.push_back(*this_one), this_one.reset();
+                if (!blank(&copy, cut_byte, copy.size())) blank(&copy, 0, copy.size());
+                parsed = parse(0);
+                if (parsed) break;
+                read += copy.size();
+                // A key given twice across parts read apart shows only now.
+                more = true;
+                const Lines again(copy, 1, 0, line_of(parsed.error()));
+                cut = read > READING_BOUND ? 1 : again.first(std::min(line_of(parsed.error()), again.last_line()));
+                cut_byte = again.begin(cut);
+            }
             break;
         }
-        parsed = toml::parse(copy, std::string_view(source));
+        parsed = parse(first_byte);
+        if (parsed && first_byte > 0) {
+            // The rest reads: the whole document again, for keys given twice.
+            first_line = 1, first_byte = 0;
+            parsed = parse(0);
+        }
     }
     if (parsed) reader.document(parsed.table(), renamed);
 
     // toml++ keeps a table's keys in name order; tell them in the document's.
     std::vector<CfgDocumentError>& errors = reader.errors;
-    auto place = [](const CfgDocumentError& e) { return std::tie(e.line, e.column); };
-    std::stable_sort(errors.begin(), errors.end(),
-                     [&](const CfgDocumentError& a, const CfgDocumentError& b) { return place(a) < place(b); });
+    std::stable_sort(errors.begin(), errors.end(), before);
     errors.erase(std::unique(errors.begin(), errors.end(),
                              [&](const CfgDocumentError& a, const CfgDocumentError& b) {
-                                 return place(a) == place(b) && a.reason == b.reason;
+                                 return !before(a, b) && !before(b, a) && a.reason == b.reason;
                              }),
                  errors.end());
     if (errors.size() > ERRORS_TOLD) {

@@ -358,6 +358,9 @@ TEST(DocumentErrors, AHundredAreToldThenOneLineForTheRest) {
         {"a hundred and fifty syntax errors", repeated("= 1\n", 150), true},
         {"unknown names, then syntax errors", repeated("bogus = 1\n", 60) + repeated("= 1\n", 60), true},
         {"syntax errors, then unknown names", repeated("= 1\n", 60) + repeated("bogus = 1\n", 60), true},
+        // The rest after a syntax error is read alone, where a key given
+        // twice does not show: those before the hundredth must still be told.
+        {"keys given twice among syntax errors", repeated("bogus = 1\n= 1\n", 60), true},
     };
     for (const Limit& c : cases) {
         CfgPatch patch;
@@ -371,11 +374,11 @@ TEST(DocumentErrors, AHundredAreToldThenOneLineForTheRest) {
     }
 }
 
-// Catches a long document whose errors lie far down holding the program for
-// as long as toml++ takes to read it again up to each error: fewer are told,
-// the first ones in line order, and the last line says so.
+// Catches a long document whose keys given twice lie far down holding the
+// program for as long as toml++ takes to read it again up to each of them:
+// fewer are told, the first ones in line order, and the last line says so.
 TEST(DocumentErrors, ALongDocumentIsNotReadAgainWithoutEnd) {
-    const std::string text = "# " + std::string(1 << 20, 'x') + "\n" + repeated("= 1\n", 150);
+    const std::string text = "# " + std::string(1 << 20, 'x') + "\n" + repeated("bogus = 1\n", 150);
     CfgPatch patch;
     std::vector<CfgDocumentError> errors = cfg_document_read(text, "doc", &patch);
     ASSERT_GE(errors.size(), 2u);
