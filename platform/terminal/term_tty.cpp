@@ -46,12 +46,6 @@ namespace {
 constexpr int TERMINAL_IN = 0;
 constexpr int TERMINAL_OUT = 1;
 
-constexpr uint8_t MODE_COLOUR = 3;
-constexpr uint8_t MODE_MONO = 7;
-constexpr uint16_t CURSOR_HIDDEN = 0x2000;
-constexpr uint16_t CURSOR_COLOUR_UNDERLINE = 0x0607;
-constexpr uint16_t CURSOR_MONO_UNDERLINE = 0x0B0C;
-constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
 // Ended by Ctrl-C, as shells report a program ended by an interrupt.
 constexpr int EXIT_INTERRUPTED = 130;
 constexpr uint16_t KEY_CTRL_C = key_named("Ctrl+C");
@@ -260,7 +254,7 @@ public:
     TerminalPlatform() {
         for (std::size_t i = 0; i < TEXT_BUFFER_BYTES; i += 2) {
             mono_[i] = colour_[i] = ' ';
-            mono_[i + 1] = colour_[i + 1] = BLANK_ATTRIBUTE;
+            mono_[i + 1] = colour_[i + 1] = VIDEO_BLANK_ATTRIBUTE;
         }
     }
 
@@ -279,11 +273,11 @@ public:
         mode_ = mode;
         page_ = 0;
         for (int p = 0; p < 8; ++p) cursor_row_[p] = cursor_column_[p] = 0;
-        cursor_shape_ = mode == MODE_MONO ? CURSOR_MONO_UNDERLINE : CURSOR_COLOUR_UNDERLINE;
+        cursor_shape_ = video_mode_underline(mode);
         uint8_t* buffer = shown_buffer();
         for (std::size_t i = 0; i < TEXT_BUFFER_BYTES; i += 2) {
             buffer[i] = ' ';
-            buffer[i + 1] = BLANK_ATTRIBUTE;
+            buffer[i + 1] = VIDEO_BLANK_ATTRIBUTE;
         }
         clear_pending_ = true;
     }
@@ -327,7 +321,7 @@ public:
         int height = bottom - top + 1;
         if (lines == 0 || lines > height) lines = static_cast<uint8_t>(height);
         uint8_t* buffer = shown_buffer();
-        bool up = function == 6;
+        bool up = function == VIDEO_SCROLL_UP;
         for (int k = 0; k < height; ++k) {
             int row = up ? top + k : bottom - k;
             int from = up ? row + lines : row - lines;
@@ -441,8 +435,8 @@ public:
     }
 
 private:
-    uint8_t* shown_buffer() { return mode_ == MODE_MONO ? mono_ : colour_; }
-    bool shows_monochrome() const { return mode_ == MODE_MONO || monochrome_terminal_; }
+    uint8_t* shown_buffer() { return mode_ == VIDEO_MODE_MONO ? mono_ : colour_; }
+    bool shows_monochrome() const { return mode_ == VIDEO_MODE_MONO || monochrome_terminal_; }
 
     // The page's text, for a run that ends while the terminal is too small
     // to show it: an error box would otherwise go unseen.  Frames are left
@@ -482,7 +476,7 @@ private:
     }
 
     void scroll_up() {
-        video_scroll(6, 1, BLANK_ATTRIBUTE, 0, 0, TERM_ROWS - 1, TERM_COLUMNS - 1);
+        video_scroll(VIDEO_SCROLL_UP, 1, VIDEO_BLANK_ATTRIBUTE, 0, 0, TERM_ROWS - 1, TERM_COLUMNS - 1);
     }
 
     void open() {
@@ -513,8 +507,8 @@ private:
         caps_.palette = choice.palette;
         // Intensity is a colour of its own in these palettes, never bold.
         if (choice.palette != Palette::TERMINAL) caps_.colours = 16;
-        mode_ = monochrome_terminal_ ? MODE_MONO : MODE_COLOUR;
-        cursor_shape_ = monochrome_terminal_ ? CURSOR_MONO_UNDERLINE : CURSOR_COLOUR_UNDERLINE;
+        mode_ = monochrome_terminal_ ? VIDEO_MODE_MONO : VIDEO_MODE_COLOUR80;
+        cursor_shape_ = video_mode_underline(mode_);
 
         const char* mouse_setting = std::getenv("QVCONFIG_MOUSE");
         const bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "off") != 0;
@@ -718,7 +712,7 @@ private:
             int cell = cursor_row_[page_] * TERM_COLUMNS + cursor_column_[page_];
             frame.cursor_row = cell / TERM_COLUMNS;
             frame.cursor_column = cell % TERM_COLUMNS;
-            frame.cursor_visible = (shape & CURSOR_HIDDEN) == 0;
+            frame.cursor_visible = (shape & CURSOR_HIDDEN_BIT) == 0;
             int first = (shape >> 8) & 0x1F;
             int end_line = shape & 0x1F;
             frame.cursor_block = !(end_line >= first && end_line - first < 4);
@@ -757,7 +751,7 @@ private:
     uint8_t colour_[TEXT_BUFFER_BYTES];
     bool opened_ = false;
     bool monochrome_terminal_ = false;
-    uint8_t mode_ = MODE_COLOUR;
+    uint8_t mode_ = VIDEO_MODE_COLOUR80;
     uint8_t page_ = 0;
     uint8_t cursor_row_[8] = {};
     uint8_t cursor_column_[8] = {};
