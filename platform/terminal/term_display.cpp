@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/terminal/term_ask.h"
 #include "platform/terminal/term_caps.h"
 #include "platform/terminal/term_tty.h"
 
@@ -31,6 +32,7 @@ bool TermDisplay::open() {
     caps_.palette = choice.palette;
     // Intensity is a colour of its own in these palettes, never bold.
     if (choice.palette != Palette::TERMINAL) caps_.colours = 16;
+    open_to_answer_ = term_palette_open_to_answer(facts) && term_may_ask(std::getenv("TERM"), std::getenv("STY"));
 
     const char* mouse_setting = std::getenv("QVCONFIG_MOUSE");
     const bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "off") != 0;
@@ -83,16 +85,36 @@ void TermDisplay::update_size() {
     if (tty_take_screen_left()) screen_entered_ = false;
 }
 
+void TermDisplay::enter_screen(std::string& out) {
+    if (screen_entered_) return;
+    out += caps_.enter_screen;
+    out += mouse_on_;  // again after a stop, which turned it off
+    screen_entered_ = true;
+    clear_pending_ = true;
+}
+
+void TermDisplay::ask(const char* question) {
+    tty_frame_begin();
+    std::string out;
+    update_size();
+    enter_screen(out);
+    out += question;
+    write(out, false);
+}
+
+void TermDisplay::use_direct_colour() {
+    if (caps_.palette == Palette::DIRECT) return;
+    caps_.palette = Palette::DIRECT;
+    caps_.colours = 16;
+    renderer_.set_caps(caps_);
+    renderer_.forget();
+}
+
 void TermDisplay::show(const Frame& frame, bool bell, bool last) {
     tty_frame_begin();
     std::string out;
     update_size();
-    if (!screen_entered_) {
-        out += caps_.enter_screen;
-        out += mouse_on_;  // again after a stop, which turned it off
-        screen_entered_ = true;
-        clear_pending_ = true;
-    }
+    enter_screen(out);
     if (too_small()) {
         if (!notice_shown_) {
             renderer_.clear(out);
@@ -119,6 +141,11 @@ void TermDisplay::show(const Frame& frame, bool bell, bool last) {
         std::memcpy(last_frame_, frame.cells, sizeof last_frame_);
     }
     if (bell) out += '\a';
+    write(out, last);
+}
+
+void TermDisplay::write(const std::string& out, bool last) {
+    // Refused: what the terminal shows is unknown.
     if (!tty_frame_write(out.data(), out.size(), last)) {
         renderer_.forget();
         clear_pending_ = true;

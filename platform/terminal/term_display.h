@@ -23,6 +23,17 @@ public:
     // The next frame clears the terminal first (the mode was set).
     void clear_next() { clear_pending_ = true; }
 
+    // Whether the terminal should be asked whether it shows direct colour:
+    // nothing else settled it, and it is not of a family that shows what
+    // it does not know as text.
+    bool open_to_answer() const { return open_to_answer_; }
+    // Writes a question to the terminal, on the screen the frames go to,
+    // before the first frame, which clears whatever it left there.
+    void ask(const char* question);
+    // The terminal said it shows direct colour: the PC's exact colours from
+    // the next frame on, every cell drawn again.
+    void use_direct_colour();
+
     // Takes a resize or a return from a stop into account.
     void update_size();
     bool too_small() const { return caps_.columns < TERM_COLUMNS || caps_.rows < TERM_ROWS - 1; }
@@ -37,6 +48,9 @@ public:
     void finish(int code, Frame frame, bool bell);
 
 private:
+    void enter_screen(std::string& out);
+    // Writes what tty_frame_begin() began.
+    void write(const std::string& out, bool last);
     void write_page_text(const uint8_t* cells);
 
     TermCaps caps_;
@@ -46,5 +60,6 @@ private:
     bool notice_shown_ = false;
     bool screen_entered_ = false;
     bool leave_restores_cursor_ = false;  // leaving the alternate screen puts the cursor back
+    bool open_to_answer_ = false;
     uint8_t last_frame_[TERM_CELLS * 2] = {};  // the page as last shown
 };

@@ -61,9 +61,10 @@ void TermInput::take_terminal_keys() {
     while (keys_.pop(&key)) trace_.thrown_away(key, why, term_now_ms());
 }
 
-void TermInput::wait() {
+void TermInput::wait(int64_t until) {
     pollfd wait = {TERMINAL_IN, POLLIN, 0};
     int64_t deadline = keys_.deadline();
+    if (until >= 0 && (deadline < 0 || until < deadline)) deadline = until;
     timespec timeout{};
     if (deadline >= 0) {
         int64_t left = deadline - term_now_ms();

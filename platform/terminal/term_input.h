@@ -29,9 +29,14 @@ public:
     // when the terminal has hung up or Ctrl-C was typed; stops it for
     // Ctrl-Z.
     void pump();
-    // Sleeps until the terminal sends more, the decoder's deadline comes, or
-    // a resize or continue signal arrives.
-    void wait();
+    // Handed the terminal's answers, which are never keys, in the order
+    // they come.
+    void set_reply_sink(std::function<void(const TermReply&)> sink) { keys_.set_reply_sink(std::move(sink)); }
+
+    // Sleeps until the terminal sends more, the decoder's deadline or
+    // `until` (on term_now_ms()'s clock; -1: none) comes, or a resize or
+    // continue signal arrives.
+    void wait(int64_t until = -1);
 
     bool front(uint16_t* key) const { return keys_.front(key); }
     bool pop(uint16_t* key) { return keys_.pop(key); }

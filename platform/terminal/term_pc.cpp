@@ -8,12 +8,15 @@
 // tty's modes, the signals and every way out are term_tty's.  The terminal
 // is opened at the first call of a service, so a run that never touches the
 // screen (option mode) never touches the terminal either; the order of
-// opening is what keeps every way out able to give it back.
+// opening is what keeps every way out able to give it back.  Where nothing
+// in the environment says whether the terminal shows direct colour, opening
+// ends by asking it (term_ask).
 #include "platform/terminal/terminal.h"
 
 #include <cstdlib>
 
 #include "platform/process.h"
+#include "platform/terminal/term_ask.h"
 #include "platform/terminal/term_display.h"
 #include "platform/terminal/term_input.h"
 #include "platform/terminal/term_tty.h"
@@ -224,6 +227,25 @@ private:
         std::atexit([] { the_platform()->finish(0); });
         process_install(&terminal_process);
         tty_enter_raw();
+        // Asked in raw mode, so that no answer is echoed, and only where the
+        // answers come back on the terminal the question went to.
+        if (display_.open_to_answer() && tty_same_terminal(TERMINAL_IN, TERMINAL_OUT)) ask_about_colour();
+    }
+
+    // Keys typed meanwhile stay queued in the order typed; Ctrl-C and
+    // Ctrl-Z act as always.  The answer is heard whenever it comes: a late
+    // one changes the palette from the next frame on.
+    void ask_about_colour() {
+        input_.set_reply_sink([this](const TermReply& reply) {
+            if (question_.take(reply) && question_.direct()) display_.use_direct_colour();
+        });
+        display_.ask(TermColourQuestion::text());
+        const int64_t until = term_now_ms() + TERM_ANSWER_WAIT_MS;
+        for (;;) {
+            input_.pump();
+            if (question_.answered() || term_now_ms() >= until) return;
+            input_.wait(until);
+        }
     }
 
     uint8_t mono_[TEXT_BUFFER_BYTES];
@@ -239,6 +261,7 @@ private:
     bool bell_ = false;
     TermDisplay display_;
     TermInput input_;
+    TermColourQuestion question_;
 };
 
 TerminalPlatform* the_platform() {

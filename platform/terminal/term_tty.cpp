@@ -19,6 +19,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -205,6 +206,12 @@ void tty_require_terminal() {
         "qvconfig: interactive mode needs a terminal: standard input and output must be "
         "a terminal (use /H<path> to set the support directory without one)\n";
     refuse(message, sizeof message - 1);
+}
+
+bool tty_same_terminal(int in, int out) {
+    struct stat in_status {}, out_status {};
+    return fstat(in, &in_status) == 0 && fstat(out, &out_status) == 0 && S_ISCHR(in_status.st_mode) &&
+           S_ISCHR(out_status.st_mode) && in_status.st_rdev == out_status.st_rdev;
 }
 
 bool tty_set_ways_out(const std::string& restore, const std::string& leave) {

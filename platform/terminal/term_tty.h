@@ -23,6 +23,9 @@ int64_t term_now_ms();
 // error, before anything is written, unless standard input and output are
 // both terminals.
 void tty_require_terminal();
+// Whether two descriptors are one terminal: what is written to `out` is
+// answered on `in`.
+bool tty_same_terminal(int in, int out);
 
 // The bytes every way out writes: `restore` gives the terminal back its pen,
 // cursor and screen at a planned end; `leave` does the same for the ends the
