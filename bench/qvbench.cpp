@@ -313,20 +313,33 @@ Bound tight_bound(const Screen& before, const Screen& after, Pen pen, int cursor
 // ---- a program in a pseudo-terminal, shown on libvterm --------------------------
 
 // How qvconfig is told which colours to send.  The terminal is always
-// xterm-256color without COLORTERM, so with no setting it picks the 256-colour
-// cube; the others are chosen the ways a user would choose them.
+// xterm-256color without COLORTERM, so with no setting it asks the terminal,
+// and where the terminal answers only the device attributes it picks the
+// 256-colour cube; the others are chosen the ways a user would choose them.
 struct Palette {
     const char* name;
     const char* setting;  // shown in the tables
     std::map<std::string, std::string> environment;
+    VtAnswers answers = VtAnswers::all;  // what the emulator answers the program
 };
 
 const std::vector<Palette>& palettes() {
     static const std::vector<Palette> all = {
-        {"256 colours", "none: `colors` is 256", {}},
+        {"256 colours", "none: `colors` is 256, the terminal answers DA1 alone", {}, VtAnswers::device_attributes},
         {"Direct colour", "`COLORTERM=truecolor`", {{"COLORTERM", "truecolor"}}},
         {"Terminal's 16", "`QVCONFIG_PALETTE=terminal`", {{"QVCONFIG_PALETTE", "terminal"}}},
         {"Monochrome", "`NO_COLOR=1`", {{"NO_COLOR", "1"}}},
+    };
+    return all;
+}
+
+// The start with nothing set, by what the terminal answers when asked
+// whether it shows direct colour.
+const std::vector<Palette>& answering_terminals() {
+    static const std::vector<Palette> all = {
+        {"answers the device attributes alone", "256 colours", {}, VtAnswers::device_attributes},
+        {"answers at once (libvterm: DECRQSS, then DA1)", "direct colour", {}, VtAnswers::all},
+        {"answers nothing", "256 colours", {}, VtAnswers::none},
     };
     return all;
 }
@@ -339,13 +352,24 @@ bool start(VtSession& s, const std::vector<std::string>& argv, const std::string
     options.directory = directory;
     options.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
     options.unset = {"NO_COLOR", "COLORTERM", "QVCONFIG_PALETTE", "COLUMNS", "LINES", "ESCDELAY",
-                     "DIALOGRC"};
+                     "DIALOGRC", "STY"};
     // Unset first, then set: a palette's setting wins.
-    if (palette != nullptr)
+    if (palette != nullptr) {
         for (const auto& [name, value] : palette->environment) options.environment[name] = value;
+        options.answers = palette->answers;
+    }
     options.rows = ROWS;
     options.columns = COLUMNS;
     return s.start(options);
+}
+
+// The bytes with which qvconfig asks the terminal whether it shows direct
+// colour, from the colour it sets to the device attributes request that
+// ends the question: start-up's, not the first frame's.
+std::size_t question_bytes(const std::string& output) {
+    const std::size_t start = output.find("\x1b[38;2;1;2;3m");
+    const std::size_t end = start == std::string::npos ? start : output.find("\x1b[c", start);
+    return end == std::string::npos ? 0 : end + 3 - start;
 }
 
 // Reads until the program has been quiet for quiet_ms.
@@ -476,7 +500,7 @@ bool run_qvconfig(const Target& t, const Palette& palette, bool full, int idle_s
         std::fprintf(stderr, "qvbench: qvconfig did not show its main menu\n");
         return false;
     }
-    f->first_frame_bytes = s.bytes_written();
+    f->first_frame_bytes = s.bytes_written() - question_bytes(s.output());
 
     if (full) measure_idle(s, f, idle_seconds);
     f->main_moves = measure_moves(s, 4);  // from the first item to the last
@@ -575,12 +599,12 @@ struct FirstFrame {
 };
 
 FirstFrame first_frame_median(const std::vector<std::string>& args, const Target& t, int times,
-                              const std::string& shown) {
+                              const std::string& shown, const Palette* palette = nullptr) {
     std::vector<double> v;
     std::vector<long> peak;
     for (int i = 0; i < times; ++i) {
         VtSession s;
-        if (!start(s, args, t.directory)) continue;
+        if (!start(s, args, t.directory, palette)) continue;
         settle(s);
         if (!s.screen_contains(shown)) continue;
         v.push_back(ms(last_byte_ns(s) - s.started_ns()));
@@ -782,8 +806,13 @@ int main(int argc, char** argv) {
     }
 
     std::fprintf(stderr, "qvbench: first frames...\n");
-    FirstFrame qv_first = first_frame_median({t.qvconfig}, t, 11, "Modify Quorvane Configuration Items");
+    FirstFrame qv_first =
+        first_frame_median({t.qvconfig}, t, 11, "Modify Quorvane Configuration Items", &palettes()[0]);
     FirstFrame dialog_first = first_frame_median(dialog_main_args(), t, 11, "Quit Without Saving Changes");
+    std::vector<FirstFrame> qv_first_answering;
+    for (const Palette& terminal : answering_terminals())
+        qv_first_answering.push_back(
+            first_frame_median({t.qvconfig}, t, 11, "Modify Quorvane Configuration Items", &terminal));
 
     ProcessFigures processes;
     if (!measure_processes(t, option_dir, repetitions, &processes)) return 1;
@@ -865,6 +894,13 @@ int main(int argc, char** argv) {
     std::printf("| Time to its last byte, median of 11 starts (ms) | %s | %s | below dialog: %s |\n",
                 fmt("%.1f", qv_first.ms).c_str(), fmt("%.1f", dialog_first.ms).c_str(),
                 verdict(qv_first.ms < dialog_first.ms));
+
+    std::printf("\n### Start-up to the first frame, by what the terminal answers (nothing set)\n\n");
+    std::printf("| The terminal | Palette | Time to the last byte of MAIN, median of 11 starts (ms) |\n"
+                "|---|---|---|\n");
+    for (std::size_t i = 0; i < answering_terminals().size(); ++i)
+        std::printf("| %s | %s | %s |\n", answering_terminals()[i].name, answering_terminals()[i].setting,
+                    fmt("%.1f", qv_first_answering[i].ms).c_str());
 
     double esc_median = median(qv.esc_ms);
     double esc_max = *std::max_element(qv.esc_ms.begin(), qv.esc_ms.end());

@@ -153,12 +153,6 @@ constexpr ScriptBuilder MOCKUPS = [] {
     return s.end();
 }();
 
-// Keys, by scan code.
-constexpr uint8_t SCAN_ESC = 0x01;
-constexpr uint8_t SCAN_ENTER = 0x1C;
-constexpr uint8_t SCAN_F1 = 0x3B;
-constexpr uint8_t SCAN_F8 = 0x42;
-
 constexpr uint8_t ENTRIES = 8;  // attribute numbers 0 to 7 of the active set
 
 // Background + 1: the high four bits count on and wrap, the low four stay.
@@ -167,11 +161,11 @@ uint8_t next_background(uint8_t a) { return static_cast<uint8_t>(a + 0x10); }
 uint8_t next_foreground(uint8_t a) { return static_cast<uint8_t>((a & 0xF0) | ((a + 1) & 0x0F)); }
 
 void step(uint8_t* live, uint8_t scan) {
-    bool background = ((scan - SCAN_F1) & 1) == 0;  // F1, F3, F5, F7
+    bool background = ((scan - key_scan(KEY_F1)) & 1) == 0;  // F1, F3, F5, F7
     auto change = [&](uint8_t entry) {
         live[entry] = background ? next_background(live[entry]) : next_foreground(live[entry]);
     };
-    switch ((scan - SCAN_F1) / 2) {
+    switch ((scan - key_scan(KEY_F1)) / 2) {
         case 0: change(0); break;                 // F1, F2: main screen upper-case text
         case 1: change(4); break;                 // F3, F4: showall/global upper-case text
         case 2: change(1); change(5); break;      // F5, F6: lower-case text and borders
@@ -197,12 +191,13 @@ void cfg_color_selection() {
         do {
             const uint16_t word = kbd_get_input();
             scan = key_scan(is_mouse_word(word) ? key_of_click(word) : word);
-        } while (!(scan >= SCAN_F1 && scan <= SCAN_F8) && scan != SCAN_ENTER && scan != SCAN_ESC);
-        if (scan == SCAN_ENTER) {
+        } while (!(scan >= key_scan(KEY_F1) && scan <= key_scan(KEY_F8)) && scan != key_scan(KEY_ENTER) &&
+                 scan != key_scan(KEY_ESC));
+        if (scan == key_scan(KEY_ENTER)) {
             std::memcpy(chosen, live, ENTRIES);
             break;
         }
-        if (scan == SCAN_ESC) break;
+        if (scan == key_scan(KEY_ESC)) break;
         step(live, scan);
         changes_made = 1;
     }

@@ -20,9 +20,11 @@
 // Checked beyond that: no key word is 0; deadline() after bytes is the Esc
 // wait or the report wait from them, or -1 when nothing is pending; an
 // expire() a millisecond before the deadline changes nothing; at the end
-// nothing is pending; a mouse word names a cell of the 80 x 25 page; and
-// the observer is told of every byte once, in order, of every queued key
-// and of every reply.
+// nothing is pending; a mouse word names a cell of the 80 x 25 page; the
+// observer is told of every byte once, in order, of every queued key and
+// of every reply; and the replies, read as the start reads the terminal's
+// answers about direct colour, change nothing once the device attributes
+// came, and take() says exactly when they change something.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +35,7 @@
 
 #include "fuzz/invariant.h"
 #include "platform/keys.h"
+#include "platform/terminal/term_ask.h"
 #include "platform/terminal/term_keys.h"
 
 using qvfuzz::failf;
@@ -114,6 +117,11 @@ public:
         decoder_.set_reply_sink([this](const TermReply& reply) {
             if (reply.length > KEY_REPLY_MAX) failf("%s: a reply of %zu bytes", name_, reply.length);
             replies_.push_back(reply_text(reply));
+            const bool was_answered = question_.answered(), was_direct = question_.direct();
+            const bool changed = question_.take(reply);
+            if (changed != (question_.answered() != was_answered || question_.direct() != was_direct))
+                failf("%s: the colour question's take() misreported a change", name_);
+            if (was_answered && changed) failf("%s: an answer after the device attributes counted", name_);
         });
     }
 
@@ -204,6 +212,7 @@ public:
 private:
     const char* name_;
     KeyDecoder decoder_;
+    TermColourQuestion question_;  // reads every reply, as the start does
     int64_t now_ = START;
     Keys keys_;
     Replies replies_;

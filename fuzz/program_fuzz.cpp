@@ -29,6 +29,7 @@
 #include "config/menudata.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/headless.h"
+#include "qv_menudata_items.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "tools/target_image.h"
@@ -39,9 +40,6 @@ using qvfuzz::check;
 namespace {
 
 constexpr std::size_t RECORD_BYTES = sizeof(ConfigRecord);
-constexpr uint8_t MODE_COLOUR = 3;
-constexpr uint8_t MODE_MONO = 7;
-constexpr uint16_t SAVE_YES = 2;  // item " Yes" of the SAVE box
 constexpr std::size_t TAIL_BYTES = 32;
 
 // The headless machine keeps both text buffers inside one object, where
@@ -50,15 +48,15 @@ constexpr std::size_t TAIL_BYTES = 32;
 class FencedMachine final : public HeadlessPlatform {
 public:
     explicit FencedMachine(uint8_t mode) : HeadlessPlatform(mode) {
-        fill(mono_.get(), ' ', DEFAULT_ATTRIBUTE);
-        fill(colour_.get(), ' ', DEFAULT_ATTRIBUTE);
+        fill(mono_.get(), ' ', VIDEO_BLANK_ATTRIBUTE);
+        fill(colour_.get(), ' ', VIDEO_BLANK_ATTRIBUTE);
     }
     uint8_t* text_buffer(uint16_t segment) override {
         return segment == MONO_SEGMENT ? mono_.get() : colour_.get();
     }
     void video_set_mode(uint8_t mode) override {
         HeadlessPlatform::video_set_mode(mode);
-        fill(mode == MODE_MONO ? mono_.get() : colour_.get(), ' ', DEFAULT_ATTRIBUTE);
+        fill(mode == VIDEO_MODE_MONO ? mono_.get() : colour_.get(), ' ', VIDEO_BLANK_ATTRIBUTE);
     }
 
 private:
@@ -106,27 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     bool mono = at < size && (data[at] & 1) != 0;
 
     cfg_reset_program();
-    auto owned = std::make_unique<FencedMachine>(mono ? MODE_MONO : MODE_COLOUR);
+    auto owned = std::make_unique<FencedMachine>(mono ? VIDEO_MODE_MONO : VIDEO_MODE_COLOUR80);
     machine = owned.get();
-    for (uint16_t k : keys) machine->push_keys({k});
+    machine->push_keys(keys);
     HeadlessProcess proc;
-    platform_install(machine);
-    process_install(&proc);
     files_install(&files);
-
-    bool ended = false;
-    int code = -1;
-    try {
-        cfg_interactive();
-    } catch (const ProcessExited& e) {
-        ended = true;
-        code = e.code;
-    } catch (const HeadlessKeysExhausted&) {
-    }
-
+    const int code = HeadlessRun(*machine, proc).run(cfg_interactive);
+    const bool ended = code >= 0;
     files_install(nullptr);
-    process_install(nullptr);
-    platform_install(nullptr);
 
     qvfuzz::library_check();
     check(files.open_handles == 0, "a handle of QVANE.COM was left open");

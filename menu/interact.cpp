@@ -14,19 +14,6 @@
 
 namespace {
 
-constexpr uint8_t SCAN_ENTER = 0x1C;
-constexpr uint8_t SCAN_HOME = 0x47;
-constexpr uint8_t SCAN_UP = 0x48;
-constexpr uint8_t SCAN_PGUP = 0x49;
-constexpr uint8_t SCAN_LEFT = 0x4B;
-constexpr uint8_t SCAN_RIGHT = 0x4D;
-constexpr uint8_t SCAN_END = 0x4F;
-constexpr uint8_t SCAN_DOWN = 0x50;
-constexpr uint8_t SCAN_PGDN = 0x51;
-constexpr uint8_t SCAN_F1 = 0x3B;
-constexpr uint8_t SCAN_F10 = 0x44;
-constexpr uint8_t CHAR_ESC = 0x1B;
-constexpr uint8_t CHAR_SPACE = 0x20;
 constexpr uint8_t NO_DISTANCE = 127;  // worse than any distance a step will take
 
 bool is_candidate(Menu* m, unsigned i) {
@@ -98,9 +85,9 @@ bool hot_key_matches(const char* text, const HotKey& hot, uint8_t c, uint8_t sca
         return false;  // a function key has no character
     }
     if (hot.length == 3) {
-        return scan == SCAN_F10;
+        return scan == key_scan(KEY_F10);
     }
-    return scan == SCAN_F1 + (key[1] - '1');
+    return scan == key_scan(KEY_F1) + (key[1] - '1');
 }
 
 bool moved(const Menu* m) { return (m->state & STATE_MOVED) != 0; }
@@ -140,21 +127,21 @@ void menu_handle_key(Menu* menu, uint16_t key) {
     menu->state = 0;
     const uint8_t old = menu->current;
     const uint8_t scan = key_scan(key);
-    if (scan == SCAN_ENTER) {
+    if (scan == key_scan(KEY_ENTER)) {
         menu->state |= STATE_DONE;
-    } else if (scan == SCAN_LEFT) {
+    } else if (scan == key_scan(KEY_LEFT)) {
         menu_step_left(menu);
-    } else if (scan == SCAN_RIGHT) {
+    } else if (scan == key_scan(KEY_RIGHT)) {
         menu_step_right(menu);
-    } else if (scan == SCAN_UP) {
+    } else if (scan == key_scan(KEY_UP)) {
         menu_step_up(menu);
-    } else if (scan == SCAN_DOWN) {
+    } else if (scan == key_scan(KEY_DOWN)) {
         menu_step_down(menu);
     } else if (key == KEY_TAB) {
         menu_next_item(menu);
     } else if (key == KEY_SHIFT_TAB) {
         menu_previous_item(menu);
-    } else if (key_char(key) == CHAR_SPACE) {
+    } else if (key_char(key) == key_char(KEY_SPACE)) {
         menu_next_item(menu);
     } else {
         menu_match_hot_key(menu, key);
@@ -178,35 +165,35 @@ void menu_dispatch_key(Menu* menu, uint16_t key) {
     // An arrow that finds nothing its way sends the highlight as far as it
     // goes the other way.  These keys always ask for a redraw, even when
     // the highlight stays: the same item is then drawn twice.
-    if (wrap && scan == SCAN_LEFT) {
+    if (wrap && scan == key_scan(KEY_LEFT)) {
         menu_handle_key(menu, KEY_LEFT);
         if (!moved(menu)) {
             menu_walk(menu, KEY_RIGHT);
         }
-    } else if (wrap && scan == SCAN_RIGHT) {
+    } else if (wrap && scan == key_scan(KEY_RIGHT)) {
         menu_handle_key(menu, KEY_RIGHT);
         if (!moved(menu)) {
             menu_walk(menu, KEY_LEFT);
         }
-    } else if (wrap && scan == SCAN_UP) {
+    } else if (wrap && scan == key_scan(KEY_UP)) {
         menu_handle_key(menu, KEY_UP);
         if (!moved(menu)) {
             menu_walk(menu, KEY_DOWN);
         }
-    } else if (wrap && scan == SCAN_DOWN) {
+    } else if (wrap && scan == key_scan(KEY_DOWN)) {
         menu_handle_key(menu, KEY_DOWN);
         if (!moved(menu)) {
             menu_walk(menu, KEY_UP);
         }
-    } else if (scan == SCAN_HOME) {
+    } else if (scan == key_scan(KEY_HOME)) {
         menu_walk(menu, KEY_UP);
         menu_walk(menu, KEY_LEFT);
-    } else if (scan == SCAN_END) {
+    } else if (scan == key_scan(KEY_END)) {
         menu_walk(menu, KEY_DOWN);
         menu_walk(menu, KEY_RIGHT);
-    } else if (scan == SCAN_PGUP) {
+    } else if (scan == key_scan(KEY_PGUP)) {
         menu_walk(menu, KEY_UP);
-    } else if (scan == SCAN_PGDN) {
+    } else if (scan == key_scan(KEY_PGDN)) {
         menu_walk(menu, KEY_DOWN);
     } else {
         menu_handle_key(menu, key);
@@ -243,7 +230,7 @@ uint16_t menu_run(Menu* menu) {
     for (;;) {
         const uint16_t key = kbd_get_input();
         const bool mouse = is_mouse_word(key);
-        if (!mouse && key_char(key) == CHAR_ESC) {
+        if (!mouse && key_char(key) == key_char(KEY_ESC)) {
             return 0;  // Ctrl-[ too: only the character is looked at
         }
         const uint8_t old = menu->current;

@@ -6,16 +6,10 @@
 
 #include "platform/keys.h"
 
-namespace {
-constexpr uint8_t MODE_MONO = 7;
-constexpr uint16_t MONO_UNDERLINE = 0x0B0C;
-constexpr uint16_t COLOUR_UNDERLINE = 0x0607;
-}  // namespace
-
 HeadlessPlatform::HeadlessPlatform(uint8_t mode, uint8_t page)
-    : mode_(mode), page_(page), shape_(mode == MODE_MONO ? MONO_UNDERLINE : COLOUR_UNDERLINE) {
-    fill(mono_, ' ', DEFAULT_ATTRIBUTE);
-    fill(colour_, ' ', DEFAULT_ATTRIBUTE);
+    : mode_(mode), page_(page), shape_(video_mode_underline(mode)) {
+    fill(mono_, ' ', VIDEO_BLANK_ATTRIBUTE);
+    fill(colour_, ' ', VIDEO_BLANK_ATTRIBUTE);
 }
 
 void HeadlessPlatform::set_reported_mode(uint8_t mode, uint8_t page) {
@@ -71,8 +65,8 @@ void HeadlessPlatform::video_set_mode(uint8_t mode) {
     mode_ = mode;
     page_ = 0;
     std::memset(positions_, 0, sizeof positions_);
-    shape_ = mode == MODE_MONO ? MONO_UNDERLINE : COLOUR_UNDERLINE;
-    fill(mode == MODE_MONO ? mono_ : colour_, ' ', DEFAULT_ATTRIBUTE);
+    shape_ = video_mode_underline(mode);
+    fill(mode == VIDEO_MODE_MONO ? mono_ : colour_, ' ', VIDEO_BLANK_ATTRIBUTE);
 }
 
 void HeadlessPlatform::video_select_page(uint8_t page) {
@@ -128,7 +122,7 @@ void HeadlessPlatform::enable_interrupts() {
     interrupts_off_ = false;
 }
 
-void HeadlessPlatform::push_keys(std::initializer_list<uint16_t> keys) {
+void HeadlessPlatform::push_keys(const std::vector<uint16_t>& keys) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
@@ -162,4 +156,25 @@ void HeadlessPlatform::keyboard_idle() {
     if (keys_.empty()) {
         throw HeadlessKeysExhausted();
     }
+}
+
+HeadlessRun::HeadlessRun(HeadlessPlatform& machine, HeadlessProcess& process) {
+    platform_install(&machine);
+    process_install(&process);
+}
+
+HeadlessRun::~HeadlessRun() {
+    process_install(nullptr);
+    platform_install(nullptr);
+}
+
+int HeadlessRun::run(void (*program)()) {
+    try {
+        program();
+    } catch (const ProcessExited& end) {
+        return end.code;
+    } catch (const HeadlessKeysExhausted&) {
+        return WAITING;
+    }
+    return RETURNED;
 }

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,11 +25,10 @@ struct HeadlessKeysExhausted : std::runtime_error {
 
 class HeadlessPlatform : public Platform {
 public:
-    static constexpr uint8_t DEFAULT_ATTRIBUTE = 0x07;  // what a mode set clears to
-
-    // Starts in the given mode and page, both buffers blank in attribute 07h,
-    // the cursor at row 0, column 0 with the adapter's underline shape.
-    explicit HeadlessPlatform(uint8_t mode = 3, uint8_t page = 0);
+    // Starts in the given mode and page, both buffers blank as a mode set
+    // leaves them, the cursor at row 0, column 0 with the adapter's
+    // underline shape.
+    explicit HeadlessPlatform(uint8_t mode = VIDEO_MODE_COLOUR80, uint8_t page = 0);
 
     // --- What the machine reports -------------------------------------------
     void set_reported_mode(uint8_t mode, uint8_t page);
@@ -62,7 +60,7 @@ public:
     void clear_counts();
 
     // --- Keyboard ----------------------------------------------------------
-    void push_keys(std::initializer_list<uint16_t> keys);
+    void push_keys(const std::vector<uint16_t>& keys);
     // A click or wheel turn (MOUSE_*) on a cell, rows and columns from 1 as
     // the screens count them, queued after the keys pushed so far.
     void push_click(uint8_t action, uint8_t row, uint8_t column);
@@ -123,4 +121,22 @@ public:
     // must never block them in the test program, so it only notes the hold.
     bool ending_signals_held = false;
     void hold_ending_signals() override { ending_signals_held = true; }
+};
+
+// The machine and the process installed for as long as this lives, for a
+// test, a fuzz run or a tool that runs the program headless.
+class HeadlessRun {
+public:
+    // What run() gives when the program did not end the process.
+    static constexpr int WAITING = -1;   // it waited for a key when the script had none left
+    static constexpr int RETURNED = -2;  // it returned, which the program's entry points never do
+
+    HeadlessRun(HeadlessPlatform& machine, HeadlessProcess& process);
+    ~HeadlessRun();  // installs neither any more
+    HeadlessRun(const HeadlessRun&) = delete;
+    HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+    // Runs the program until it ends the process (its exit code) or waits
+    // for a key no script gives (WAITING).
+    int run(void (*program)());
 };

@@ -19,6 +19,54 @@ inline constexpr uint16_t MONO_SEGMENT = 0xB000;    // monochrome adapter's text
 inline constexpr uint16_t COLOUR_SEGMENT = 0xB800;  // colour adapter's text buffer
 inline constexpr std::size_t TEXT_BUFFER_BYTES = 4000;  // 80 x 25 cells, character then attribute
 
+// The video modes the services tell apart: the monochrome adapter's text
+// mode, and the two 80 x 25 text modes of a colour adapter.
+inline constexpr uint8_t VIDEO_MODE_BW80 = 2;
+inline constexpr uint8_t VIDEO_MODE_COLOUR80 = 3;
+inline constexpr uint8_t VIDEO_MODE_MONO = 7;
+// A mode set clears the text buffer to blanks in light grey on black.
+inline constexpr uint8_t VIDEO_BLANK_ATTRIBUTE = 0x07;
+
+// Cursor shape words: first scan line in the high byte, last in the low;
+// this bit of the high byte hides the cursor.
+inline constexpr uint16_t CURSOR_HIDDEN_BIT = 0x2000;
+// The underline a mode set gives: lines 6-7 of a colour adapter's 8-line
+// cell, lines 11-12 of the monochrome adapter's 14-line cell.
+inline constexpr uint16_t CURSOR_COLOUR_UNDERLINE = 0x0607;
+inline constexpr uint16_t CURSOR_MONO_UNDERLINE = 0x0B0C;
+inline constexpr uint16_t CURSOR_BLOCK = 0x000D;  // lines 0-13: a full block on either adapter
+// The cursor a mode set gives: the underline of the mode's adapter.
+constexpr uint16_t video_mode_underline(uint8_t mode) {
+    return mode == VIDEO_MODE_MONO ? CURSOR_MONO_UNDERLINE : CURSOR_COLOUR_UNDERLINE;
+}
+
+// The colour adapter's sixteen colours as its colour monitors show them,
+// 0xRRGGBB by colour number (intensity in bit 3, then red, green, blue
+// from bit 2 down): levels 00h, AAh without intensity and 55h, FFh with
+// it, and the brown those monitors make of dark yellow.
+inline constexpr uint32_t VIDEO_COLOUR_RGB[16] = {
+    0x000000,  // 0 black
+    0x0000AA,  // 1 blue
+    0x00AA00,  // 2 green
+    0x00AAAA,  // 3 cyan
+    0xAA0000,  // 4 red
+    0xAA00AA,  // 5 magenta
+    0xAA5500,  // 6 brown
+    0xAAAAAA,  // 7 light grey
+    0x555555,  // 8 dark grey
+    0x5555FF,  // 9 light blue
+    0x55FF55,  // 10 light green
+    0x55FFFF,  // 11 light cyan
+    0xFF5555,  // 12 light red
+    0xFF55FF,  // 13 light magenta
+    0xFFFF55,  // 14 yellow
+    0xFFFFFF,  // 15 white
+};
+
+// The scroll functions of the video BIOS, by direction.
+inline constexpr uint8_t VIDEO_SCROLL_UP = 0x06;
+inline constexpr uint8_t VIDEO_SCROLL_DOWN = 0x07;
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -31,7 +79,7 @@ public:
     virtual void video_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) = 0;  // 02h
     virtual void video_set_cursor_shape(uint16_t shape) = 0;                                // 01h
     virtual void video_teletype(uint8_t character, uint8_t page) = 0;                       // 0Eh
-    // 06h (function 6, up) or 07h (function 7, down): the window's corners,
+    // 06h (VIDEO_SCROLL_UP) or 07h (VIDEO_SCROLL_DOWN): the window's corners,
     // 0-based and inclusive; lines 0 blanks the whole window.
     virtual void video_scroll(uint8_t function, uint8_t lines, uint8_t attribute, uint8_t top,
                               uint8_t left, uint8_t bottom, uint8_t right) = 0;

@@ -228,9 +228,7 @@ void vid_restore_cells(const uint16_t* source, uint16_t buffer_offset, uint16_t 
 
 void vid_scroll(uint8_t top, uint8_t left, uint8_t height, uint8_t width, uint8_t lines,
                 uint8_t direction) {
-    constexpr uint8_t SCROLL_UP = 0x06;
-    constexpr uint8_t SCROLL_DOWN = 0x07;
-    platform().video_scroll(direction == 0 ? SCROLL_UP : SCROLL_DOWN, lines, video_state.attribute,
+    platform().video_scroll(direction == 0 ? VIDEO_SCROLL_UP : VIDEO_SCROLL_DOWN, lines, video_state.attribute,
                             static_cast<uint8_t>(top - 1), static_cast<uint8_t>(left - 1),
                             static_cast<uint8_t>(top + height - 2),
                             static_cast<uint8_t>(left + width - 2));

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr uint8_t MODE_MONO = 7;     // the only mode taken for the monochrome adapter
-constexpr uint8_t MODE_BW80 = 2;     // 80 x 25 text, black and white
-constexpr uint8_t MODE_COLOUR80 = 3; // 80 x 25 text, colour
-constexpr uint16_t CGA_SHAPE_ON_MONO = 0x0607;  // lines 6-7: too high on a 14-line mono cell
 constexpr uint8_t COLOUR_PREFERENCE = 0x20;     // flag bit of vid_set_colour_preference
 constexpr uint8_t FLAG_ON = 0xFF;
 constexpr uint16_t ROW_BYTES = 160;             // 80 cells of 2 bytes
@@ -64,21 +60,22 @@ void vid_detect() {
     VideoState& v = video_state;
     machine.video_get_mode(&v.saved_mode, &v.saved_page);
     machine.video_get_cursor(v.saved_page, &v.saved_cursor_shape, &v.saved_cursor_position);
-    if (v.saved_mode != MODE_MONO) {
+    if (v.saved_mode != VIDEO_MODE_MONO) {
         // Every other mode, text or graphics, means a colour adapter.
         v.normal_cursor_shape = v.colour_cursor_shape;
         v.buffer_segment = COLOUR_SEGMENT;
         v.colour_adapter = FLAG_ON;
-        v.mode_to_set = (v.saved_mode == MODE_BW80 || v.saved_mode == MODE_COLOUR80) ? v.saved_mode
-                                                                                     : v.colour_mode;
+        const bool text80 = v.saved_mode == VIDEO_MODE_BW80 || v.saved_mode == VIDEO_MODE_COLOUR80;
+        v.mode_to_set = text80 ? v.saved_mode : v.colour_mode;
     } else {
         v.normal_cursor_shape = v.mono_cursor_shape;
         v.buffer_segment = MONO_SEGMENT;
         v.colour_adapter = 0;
-        v.mode_to_set = MODE_MONO;
-        // Some BIOSes report the colour underline on the monochrome adapter;
-        // put back the shape that shows there.
-        if (v.saved_cursor_shape == CGA_SHAPE_ON_MONO) {
+        v.mode_to_set = VIDEO_MODE_MONO;
+        // Some BIOSes report the colour underline on the monochrome adapter,
+        // where lines 6-7 sit too high in its 14-line cell; put back the
+        // shape that shows there.
+        if (v.saved_cursor_shape == CURSOR_COLOUR_UNDERLINE) {
             v.saved_cursor_shape = v.mono_cursor_shape;
         }
     }
@@ -152,7 +149,7 @@ void vid_restore() {
 }
 
 void vid_set_colour_preference(uint8_t flags) {
-    video_state.colour_mode = (flags & COLOUR_PREFERENCE) != 0 ? MODE_COLOUR80 : MODE_BW80;
+    video_state.colour_mode = (flags & COLOUR_PREFERENCE) != 0 ? VIDEO_MODE_COLOUR80 : VIDEO_MODE_BW80;
     video_state.colour_set_wanted = flags & COLOUR_PREFERENCE & video_state.colour_adapter;
 }
 

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 struct VideoState {
     uint8_t retrace_wait;            // 0 or FFh: the wait in force now
     uint8_t retrace_wait_wanted;     // 0 or FFh: the setting; takes effect on a colour adapter only
@@ -46,11 +48,10 @@ struct VideoState {
 
 // Values at program load.
 inline constexpr VideoState VIDEO_STATE_INITIAL = {
-    0xFF, 0xFF, 0, 0xB000, 0xFF, 0, 0, 0, 0x000D, 0, 0x0607, 0x0B0C, 0x000D, 0x200D,
-    0xFF, 3, 3, 0, 0x0E, 0, 0x20, 0, 0, 0,
+    0xFF, 0xFF, 0, MONO_SEGMENT, 0xFF, 0, 0, 0,
+    CURSOR_BLOCK, 0, CURSOR_COLOUR_UNDERLINE, CURSOR_MONO_UNDERLINE, CURSOR_BLOCK, CURSOR_HIDDEN_BIT | CURSOR_BLOCK,
+    0xFF, VIDEO_MODE_COLOUR80, VIDEO_MODE_COLOUR80, 0, 0x0E, 0, 0x20, 0, 0, 0,
 };
-
-inline constexpr uint16_t CURSOR_HIDDEN_BIT = 0x2000;  // in a shape word: the cursor is not shown
 
 struct AttributeTable {
     uint8_t entries[64];  // monochrome set (0-31), then colour set (32-63)

@@ -45,30 +45,16 @@ constexpr const char* FONT_SIZE = "15.5px";
 constexpr int BASELINE = 14;     // from the top of a cell
 constexpr uint8_t ATTR_BLINK = 0x80;
 
-// The colour adapter's 16 colours, by number (RGBI, with the brown that
-// colour monitors make of dark yellow).
-const char* const PC_COLOURS[16] = {
-    "#000000",  // 0 black
-    "#0000AA",  // 1 blue
-    "#00AA00",  // 2 green
-    "#00AAAA",  // 3 cyan
-    "#AA0000",  // 4 red
-    "#AA00AA",  // 5 magenta
-    "#AA5500",  // 6 brown
-    "#AAAAAA",  // 7 light grey
-    "#555555",  // 8 dark grey
-    "#5555FF",  // 9 light blue
-    "#55FF55",  // 10 light green
-    "#55FFFF",  // 11 light cyan
-    "#FF5555",  // 12 light red
-    "#FF55FF",  // 13 light magenta
-    "#FFFF55",  // 14 yellow
-    "#FFFFFF",  // 15 white
-};
+// The colour adapter's own colours, as "#RRGGBB".
+std::string colour(unsigned number) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(VIDEO_COLOUR_RGB[number]));
+    return text;
+}
 
 // Bit 7 blinks, so only eight backgrounds exist.
-const char* foreground(uint8_t attribute) { return PC_COLOURS[attribute & 0x0F]; }
-const char* background(uint8_t attribute) { return PC_COLOURS[(attribute >> 4) & 0x07]; }
+std::string foreground(uint8_t attribute) { return colour(attribute & 0x0Fu); }
+std::string background(uint8_t attribute) { return colour((attribute >> 4) & 0x07u); }
 
 struct Screen {
     uint8_t cells[TEXT_BUFFER_BYTES];
@@ -104,11 +90,11 @@ std::string svg(const Screen& s, const char* title) {
     // Backgrounds: one rectangle per run of equal colour in a row.
     for (int row = 0; row < ROWS; ++row) {
         for (int column = 0; column < COLUMNS;) {
-            const char* colour = background(cell(row, column)[1]);
+            const std::string fill = background(cell(row, column)[1]);
             int end = column + 1;
-            while (end < COLUMNS && background(cell(row, end)[1]) == colour) ++end;
+            while (end < COLUMNS && background(cell(row, end)[1]) == fill) ++end;
             out << "<rect x=\"" << column * CELL_WIDTH << "\" y=\"" << row * CELL_HEIGHT << "\" width=\""
-                << (end - column) * CELL_WIDTH << "\" height=\"" << CELL_HEIGHT << "\" fill=\"" << colour
+                << (end - column) * CELL_WIDTH << "\" height=\"" << CELL_HEIGHT << "\" fill=\"" << fill
                 << "\"/>\n";
             column = end;
         }
@@ -152,10 +138,12 @@ std::string svg(const Screen& s, const char* title) {
     }
     out << "</g>\n";
     if (s.cursor_shown && s.cursor_row < ROWS && s.cursor_column < COLUMNS) {
-        // The colour adapter's underline cursor: scan lines 6 and 7 of 8.
+        // The colour adapter's underline cursor: its scan lines of the 8 in a cell.
+        const int first_line = CURSOR_COLOUR_UNDERLINE >> 8, last_line = CURSOR_COLOUR_UNDERLINE & 0xFF;
         out << "<rect class=\"b\" x=\"" << s.cursor_column * CELL_WIDTH << "\" y=\""
-            << s.cursor_row * CELL_HEIGHT + CELL_HEIGHT * 6 / 8 << "\" width=\"" << CELL_WIDTH << "\" height=\""
-            << CELL_HEIGHT / 4 << "\" fill=\"" << foreground(cell(s.cursor_row, s.cursor_column)[1]) << "\"/>\n";
+            << s.cursor_row * CELL_HEIGHT + CELL_HEIGHT * first_line / 8 << "\" width=\"" << CELL_WIDTH
+            << "\" height=\"" << CELL_HEIGHT * (last_line - first_line + 1) / 8 << "\" fill=\""
+            << foreground(cell(s.cursor_row, s.cursor_column)[1]) << "\"/>\n";
     }
     out << "</svg>\n";
     return out.str();
@@ -179,16 +167,8 @@ Screen run(const Scene& scene) {
 
     HeadlessPlatform machine;  // a colour adapter in mode 3
     HeadlessProcess proc;
-    for (uint16_t k : scene.keys) machine.push_keys({k});
-    platform_install(&machine);
-    process_install(&proc);
-    try {
-        cfg_interactive();
-    } catch (const ProcessExited&) {
-    } catch (const HeadlessKeysExhausted&) {
-    }
-    process_install(nullptr);
-    platform_install(nullptr);
+    machine.push_keys(scene.keys);
+    HeadlessRun(machine, proc).run(cfg_interactive);
 
     Screen s;
     std::memcpy(s.cells, machine.text_buffer(video_state.buffer_segment), sizeof s.cells);

@@ -85,8 +85,17 @@ PaletteChoice term_choose_palette(const PaletteFacts& facts) {
         return {true, Palette::TERMINAL};
     if (is(facts.qvconfig_palette, "terminal")) return {false, Palette::TERMINAL};
     if (is(facts.qvconfig_palette, "vga")) return {false, Palette::DIRECT};
-    if (is(facts.colorterm, "truecolor") || is(facts.colorterm, "24bit") || facts.direct_colour)
+    if (is(facts.colorterm, "truecolor") || is(facts.colorterm, "24bit") || facts.direct_colour ||
+        facts.answered_direct)
         return {false, Palette::DIRECT};
     if (facts.colours >= 256) return {false, Palette::CUBE256};
     return {false, Palette::TERMINAL};
+}
+
+bool term_palette_open_to_answer(const PaletteFacts& facts) {
+    PaletteFacts answered = facts;
+    answered.answered_direct = true;
+    const PaletteChoice without = term_choose_palette(facts);
+    const PaletteChoice with = term_choose_palette(answered);
+    return without.monochrome != with.monochrome || without.palette != with.palette;
 }

@@ -14,6 +14,7 @@ struct PaletteFacts {
     const char* colorterm = nullptr;         // $COLORTERM
     int colours = 0;                         // terminfo's number of colours
     bool direct_colour = false;              // terminfo's RGB or Tc flag
+    bool answered_direct = false;            // the terminal, asked, said it shows direct colour
 };
 struct PaletteChoice {
     bool monochrome;
@@ -21,6 +22,9 @@ struct PaletteChoice {
 };
 // The first rule that matches: NO_COLOR or fewer than 8 colours,
 // monochrome; QVCONFIG_PALETTE=terminal or =vga (any other value is
-// ignored); direct colour when COLORTERM or terminfo says so; 256 colours;
-// else the terminal's own colours.
+// ignored); direct colour when COLORTERM, terminfo or the terminal itself
+// says so; 256 colours; else the terminal's own colours.
 PaletteChoice term_choose_palette(const PaletteFacts& facts);
+// Whether the terminal's own answer would change the choice: nothing else
+// has settled it.
+bool term_palette_open_to_answer(const PaletteFacts& facts);

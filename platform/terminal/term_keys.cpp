@@ -641,6 +641,12 @@ void KeyDecoder::take(uint8_t b) {
     }
     if (tail_ != Tail::NONE && tail_byte(b)) return;
     pending_[pending_length_++] = b;
+    drain_growing();
+}
+
+// The pending bytes as far as they go; a unit that has grown this long
+// without ending is no key.
+void KeyDecoder::drain_growing() {
     drain(false);
     if (pending_length_ >= PENDING_MAX) {
         // Only a control sequence grows this long without ending, and no
@@ -767,11 +773,7 @@ bool KeyDecoder::tail_byte(uint8_t b) {
 // one: it was typed.
 void KeyDecoder::release_tail() {
     tail_ = Tail::NONE;
-    drain(false);
-    if (pending_length_ >= PENDING_MAX) {
-        begin_long(Long::SEQUENCE, 0, pending_, pending_length_);
-        pending_length_ = 0;
-    }
+    drain_growing();
 }
 
 void KeyDecoder::feed(const uint8_t* bytes, std::size_t count, int64_t now) {

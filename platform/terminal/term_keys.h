@@ -131,6 +131,7 @@ private:
 
     void take(uint8_t byte);
     void drain(bool settle);
+    void drain_growing();
     void settle_one();
     void long_byte(uint8_t byte);
     void end_string();

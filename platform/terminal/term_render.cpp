@@ -61,11 +61,6 @@ std::string cursor_position(int row, int column) {
 
 }  // namespace
 
-const uint32_t term_pc_rgb[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 // Nearest by RGB distance among the 6x6x6 cube (levels 0, 95, 135, 175,
 // 215, 255) and the grey ramp (8 + 10 n); docs/colours.md has the distances.
 const uint8_t term_pc_cube256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
@@ -92,7 +87,7 @@ void append_colour(std::string& out, Palette palette, bool background, uint16_t 
         append_number(out, term_pc_cube256[pc]);
         return;
     }
-    uint32_t rgb = term_pc_rgb[pc];
+    uint32_t rgb = VIDEO_COLOUR_RGB[pc];
     out += "2;";
     append_number(out, static_cast<int>(rgb >> 16));
     out += ';';

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/terminal/term_charset.h"
 
 inline constexpr int TERM_ROWS = 25;
@@ -99,11 +100,9 @@ private:
     int line_drawing_ = -1;  // the line-drawing set in force, -1 unknown
 };
 
-// The PC's sixteen text colours in the PC's own numbering (intensity in
-// bit 3, then red, green, blue from bit 2 down: 0 black, 1 blue, ...,
-// 15 white) as 0xRRGGBB, and the 256-colour entry nearest to each (never
-// 0 to 15, which follow the terminal's theme).
-extern const uint32_t term_pc_rgb[16];
+// The 256-colour entry nearest to each of the PC's sixteen colours
+// (VIDEO_COLOUR_RGB, in the PC's own numbering), never 0 to 15, which
+// follow the terminal's theme.
 extern const uint8_t term_pc_cube256[16];
 
 // The style a cell is drawn in and the glyph it shows; exposed for tests.

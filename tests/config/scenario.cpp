@@ -10,30 +10,13 @@ std::vector<uint16_t> keys(const char* text) {
 
 void Scenario::SetUp() {
     cfg_reset_program();
-    platform_install(&machine);
-    process_install(&proc);
     with_record(cfg_default_record);
 }
 
-void Scenario::TearDown() {
-    process_install(nullptr);
-    platform_install(nullptr);
-    files_install(nullptr);
-}
+void Scenario::TearDown() { files_install(nullptr); }
 
-void Scenario::type(const std::vector<uint16_t>& k) {
-    for (uint16_t w : k) machine.push_keys({w});
-}
+void Scenario::type(const std::vector<uint16_t>& k) { machine.push_keys(k); }
 
-int Scenario::run() {
-    try {
-        cfg_interactive();
-    } catch (const ProcessExited& e) {
-        return e.code;
-    } catch (const HeadlessKeysExhausted&) {
-        return RAN_OUT_OF_KEYS;
-    }
-    return -2;  // cfg_interactive returned, which it never may
-}
+int Scenario::run() { return installed.run(cfg_interactive); }
 
 }  // namespace qvtest

@@ -34,7 +34,7 @@ inline constexpr uint16_t NO = key_named("n");
 // The key words of a typed text.
 std::vector<uint16_t> keys(const char* text);
 
-inline constexpr int RAN_OUT_OF_KEYS = -1;
+inline constexpr int RAN_OUT_OF_KEYS = HeadlessRun::WAITING;
 
 class Scenario : public ::testing::Test {
 protected:
@@ -43,6 +43,7 @@ protected:
     std::filesystem::path target = dir.file("QVANE.COM");
     HeadlessPlatform machine;
     HeadlessProcess proc;
+    HeadlessRun installed{machine, proc};
 
     void SetUp() override;
     void TearDown() override;

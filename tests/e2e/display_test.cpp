@@ -1,8 +1,14 @@
 // What the real program shows in a real terminal: the colour screen's
 // mock-ups in the colours being chosen, the monochrome attributes when
-// colour is refused, and a stored path full of control bytes that must reach
-// the terminal as glyphs, never as controls.
+// colour is refused, the PC's exact colours where the terminal says it
+// shows them, and a stored path full of control bytes that must reach the
+// terminal as glyphs, never as controls.
 #include "tests/e2e/e2e_support.h"
+
+#include <map>
+#include <ostream>
+
+#include "tests/support/param_name.h"
 
 using namespace e2e;
 
@@ -14,6 +20,11 @@ const std::string F5 = "\x1b[15~";
 const std::string F7 = "\x1b[18~";
 
 const std::string H = "\u2500", V = "\u2502";
+
+// What the program writes to ask the terminal about direct colour: strings
+// (DECRQSS, XTGETTCAP) and the device attributes request that closes them.
+const std::string ASKING_STRING = "\x1bP";
+const std::string ASKING_ATTRIBUTES = "\x1b[c";
 
 // Row 2 of the colour screen: the top edges of both mock-ups.
 std::string mockup_top_row() {
@@ -240,3 +251,118 @@ TEST_F(Display, TheCLocaleGetsFramesThroughLineDrawingAndNoUtf8) {
     ASSERT_NE(on, std::string::npos);
     EXPECT_NE(out.find("\x1b(B", on), std::string::npos);
 }
+
+namespace {
+
+// A terminal that leaves the palette to its own answer: no COLORTERM, no
+// QVCONFIG_PALETTE.
+VtOptions unsettled(VtOptions o, const char* term, VtAnswers answers) {
+    o.environment.erase("QVCONFIG_PALETTE");
+    o.unset.push_back("STY");  // the tests' own GNU screen, if any
+    o.environment["TERM"] = term;
+    o.answers = answers;
+    return o;
+}
+
+struct AskCase {
+    const char* what;
+    const char* term;
+    VtAnswers answers;
+    int foreground_rgb;    // of the mock-up's yellow (0Eh), -1 when not direct colour
+    int foreground_index;  // its palette entry otherwise, -1 in direct colour
+    bool bold;             // bright as bold, on an 8-colour terminal
+};
+
+void PrintTo(const AskCase& c, std::ostream* out) { *out << c.what; }
+
+class DisplayAsked : public Display, public ::testing::WithParamInterface<AskCase> {};
+
+// Catches a terminal that said it shows direct colour left in a palette, an
+// answer of the device attributes alone (or no answer) taken for direct
+// colour, a start that never ends on a terminal that answers nothing, or a
+// terminal not given back as it was (pen, screen, modes) after the question.
+TEST_P(DisplayAsked, ThePcColoursWhereTheTerminalSaysItShowsThem) {
+    const AskCase& c = GetParam();
+    const Bytes original = write_default_target();
+    start_at_main_menu(unsettled(options(), c.term, c.answers));
+    EXPECT_NE(session_.output().find(ASKING_ATTRIBUTES), std::string::npos) << "the terminal was not asked";
+    open_colour_screen();
+    const VtCell yellow = cell(4, 11);  // 'D' of DIR2: entry 0, 0Eh
+    EXPECT_EQ(yellow.foreground_rgb, c.foreground_rgb);
+    EXPECT_EQ(yellow.foreground, c.foreground_index);
+    EXPECT_EQ(yellow.bold, c.bold);
+    press(ESC);
+    expect_text(menu_text("MAIN", MAIN_QUIT));
+    press(ESC);  // nothing changed: quits at once
+    expect_clean_end(original);
+}
+
+const AskCase asked[] = {
+    {"libvterm answers, 256 colours", "xterm-256color", VtAnswers::all, 0xFFFF55, -1, false},
+    {"libvterm answers, 8 colours", "xterm", VtAnswers::all, 0xFFFF55, -1, false},
+    {"device attributes alone, 256 colours", "xterm-256color", VtAnswers::device_attributes, -1, 227, false},
+    {"device attributes alone, 8 colours", "xterm", VtAnswers::device_attributes, -1, 3, true},
+    {"no answer, 256 colours", "xterm-256color", VtAnswers::none, -1, 227, false},
+    {"no answer, 8 colours", "xterm", VtAnswers::none, -1, 3, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, DisplayAsked, ::testing::ValuesIn(asked), NameByWhat());
+
+// Catches keys typed while the answer is awaited lost, reordered or taken
+// with the answers: Down then Enter, sent in one go before the answers,
+// open the colour screen (Enter first would open the items), which is then
+// in direct colour.
+TEST_F(Display, KeysTypedBeforeTheAnswerAreKept) {
+    write_default_target();
+    start(unsettled(options(), "xterm-256color", VtAnswers::held));
+    ASSERT_TRUE(session_.wait_for_output(ASKING_ATTRIBUTES));
+    press(DOWN + ENTER + session_.take_held_answers());
+    expect_text("Exit and throw away changes");
+    EXPECT_EQ(cell(4, 11).foreground_rgb, 0xFFFF55);
+}
+
+// Catches an answer that comes after the wait ignored (a slow link), or
+// one that changes the palette without drawing the page again.
+TEST_F(Display, ALateAnswerStillCounts) {
+    start_at_main_menu(unsettled(options(), "xterm-256color", VtAnswers::held));
+    ASSERT_TRUE(session_.wait_idle());  // the wait is over: the program sits in its key wait
+    EXPECT_EQ(cell(1, 2).foreground, 37);  // the frame, 03h, from the 256 colours
+    press(session_.take_held_answers());
+    EXPECT_TRUE(wait_until([&] { return cell(1, 2).foreground_rgb == 0x00AAAA; })) << cell(1, 2).foreground_rgb;
+    EXPECT_EQ(cell(9, 30).background_rgb, 0xAAAAAA);  // the highlight bar, 70h
+}
+
+struct NotAskedCase {
+    const char* what;
+    std::map<std::string, std::string> environment;
+};
+
+void PrintTo(const NotAskedCase& c, std::ostream* out) { *out << c.what; }
+
+class DisplayNotAsked : public Display, public ::testing::WithParamInterface<NotAskedCase> {};
+
+// Catches a question where the environment has decided the palette (an
+// override, NO_COLOR, COLORTERM) or where the terminal could show it as
+// text (the Linux console, GNU screen).
+TEST_P(DisplayNotAsked, NothingIsAsked) {
+    VtOptions o = unsettled(options(), "xterm-256color", VtAnswers::all);
+    for (const auto& [name, value] : GetParam().environment) o.environment[name] = value;
+    start_at_main_menu(o);
+    ASSERT_TRUE(session_.wait_idle());
+    EXPECT_EQ(session_.output().find(ASKING_STRING), std::string::npos);
+    EXPECT_EQ(session_.output().find(ASKING_ATTRIBUTES), std::string::npos);
+}
+
+const NotAskedCase not_asked[] = {
+    {"QVCONFIG_PALETTE terminal", {{"QVCONFIG_PALETTE", "terminal"}}},
+    {"QVCONFIG_PALETTE vga", {{"QVCONFIG_PALETTE", "vga"}}},
+    {"NO_COLOR", {{"NO_COLOR", "1"}}},
+    {"COLORTERM truecolor", {{"COLORTERM", "truecolor"}}},
+    {"the Linux console", {{"TERM", "linux"}}},
+    {"GNU screen", {{"TERM", "screen-256color"}}},
+    {"a GNU screen window given another TERM", {{"STY", "1234.pts-0.host"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settled, DisplayNotAsked, ::testing::ValuesIn(not_asked), NameByWhat());
+
+}  // namespace

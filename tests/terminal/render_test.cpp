@@ -335,15 +335,15 @@ TEST(TermPalette, DirectColourSendsThePcValues) {
     for (int colour = 0; colour < 16; ++colour) {
         VTermScreenCell fg = vt.cell(0, colour);
         ASSERT_TRUE(VTERM_COLOR_IS_RGB(&fg.fg)) << colour;
-        EXPECT_EQ(rgb_of(fg.fg), term_pc_rgb[colour]) << colour;
+        EXPECT_EQ(rgb_of(fg.fg), VIDEO_COLOUR_RGB[colour]) << colour;
         ASSERT_TRUE(VTERM_COLOR_IS_RGB(&fg.bg)) << colour;
         EXPECT_EQ(rgb_of(fg.bg), 0x000000u) << colour;
         EXPECT_FALSE(fg.attrs.bold) << colour;
         VTermScreenCell bg = vt.cell(1, colour);
         ASSERT_TRUE(VTERM_COLOR_IS_RGB(&bg.bg)) << colour;
-        EXPECT_EQ(rgb_of(bg.bg), term_pc_rgb[colour & 7]) << colour;
+        EXPECT_EQ(rgb_of(bg.bg), VIDEO_COLOUR_RGB[colour & 7]) << colour;
     }
-    EXPECT_EQ(term_pc_rgb[6], 0xAA5500u);  // brown, not the olive of most themes
+    EXPECT_EQ(VIDEO_COLOUR_RGB[6], 0xAA5500u);  // brown, not the olive of most themes
 }
 
 // Catches a 256-colour entry below 16 (the theme's), or not the nearest
@@ -370,7 +370,7 @@ TEST(TermPalette, TwoHundredFiftySixColoursSendTheNearestEntries) {
         int chosen = term_pc_cube256[colour];
         ASSERT_GE(chosen, 16) << colour;
         for (int n = 16; n < 256; ++n)
-            EXPECT_LE(distance(entry_rgb(chosen), term_pc_rgb[colour]), distance(entry_rgb(n), term_pc_rgb[colour]))
+            EXPECT_LE(distance(entry_rgb(chosen), VIDEO_COLOUR_RGB[colour]), distance(entry_rgb(n), VIDEO_COLOUR_RGB[colour]))
                 << "colour " << colour << ": entry " << n << " is nearer than " << chosen;
     }
 

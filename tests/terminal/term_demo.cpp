@@ -29,10 +29,10 @@ int main() {
     Platform& machine = platform();
     uint8_t mode = 0, page = 0;
     machine.video_get_mode(&mode, &page);
-    uint8_t* buffer = machine.text_buffer(mode == 7 ? MONO_SEGMENT : COLOUR_SEGMENT);
+    uint8_t* buffer = machine.text_buffer(mode == VIDEO_MODE_MONO ? MONO_SEGMENT : COLOUR_SEGMENT);
     demo_fill(buffer);
     machine.video_set_cursor_position(0, DEMO_CURSOR_ROW, DEMO_CURSOR_COLUMN);
-    machine.video_set_cursor_shape(0x0607);
+    machine.video_set_cursor_shape(CURSOR_COLOUR_UNDERLINE);
 
     for (;;) {
         uint16_t key = machine.keyboard_read();
@@ -41,13 +41,13 @@ int main() {
         put_text(buffer, 24, 0, text, 0x07);
         switch (key & 0xFF) {
         case 'q':
-            machine.video_set_cursor_shape(0x000D);
+            machine.video_set_cursor_shape(CURSOR_BLOCK);
             machine.video_set_cursor_position(0, 23, 0);
             process_exit(0);
         case 'x': return 0;
         case 'a': std::abort();
-        case 'h': machine.video_set_cursor_shape(0x2607); break;
-        case 'b': machine.video_set_cursor_shape(0x000D); break;
+        case 'h': machine.video_set_cursor_shape(CURSOR_HIDDEN_BIT | CURSOR_COLOUR_UNDERLINE); break;
+        case 'b': machine.video_set_cursor_shape(CURSOR_BLOCK); break;
         default: break;
         }
     }

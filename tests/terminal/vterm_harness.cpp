@@ -174,6 +174,7 @@ bool VtSession::start(const VtOptions& options) {
     vterm_screen_enable_altscreen(impl_->screen, 1);
     vterm_screen_reset(impl_->screen, 1);
     drop_alternate_screen_ = options.ignores_alternate_screen;
+    answers_ = options.answers;
     vterm_input_write(impl_->vt, options.shown_before.data(), options.shown_before.size());
     // Replies the emulator owes the program (status reports) go back to it.
     vterm_output_set_callback(
@@ -182,6 +183,8 @@ bool VtSession::start(const VtOptions& options) {
             auto* self = static_cast<VtSession*>(user);
             if (self->impl_->key_bytes != nullptr) {
                 self->impl_->key_bytes->append(bytes, length);
+            } else if (!self->counting_output_ && !self->passes_answer(bytes, length)) {
+                // An answer this terminal does not give, or not yet.
             } else if (self->master_ >= 0) {
                 ssize_t written = write(self->master_, bytes, length);
                 // A mouse report counts as sent, so that wait_idle waits for it to be read.
@@ -412,6 +415,35 @@ bool VtSession::wait_for_text(const std::string& text, int timeout_ms) {
         if (left <= 0) return false;
         // A poll that saw a hang-up returns at once: check the program.
         if (!pump(static_cast<int>(left)) && check_exit()) return screen_contains(text);
+    }
+}
+
+bool VtSession::passes_answer(const char* bytes, std::size_t length) {
+    const std::string answer(bytes, length);
+    switch (answers_) {
+        case VtAnswers::all: return true;
+        case VtAnswers::device_attributes:
+            // libvterm writes each answer whole: DA1 is CSI ? ... c.
+            return answer.starts_with("\x1b[?") && answer.ends_with("c");
+        case VtAnswers::none: return false;
+        case VtAnswers::held: held_answers_ += answer; return false;
+    }
+    return false;
+}
+
+std::string VtSession::take_held_answers() {
+    std::string answers;
+    answers.swap(held_answers_);
+    return answers;
+}
+
+bool VtSession::wait_for_output(const std::string& bytes, int timeout_ms) {
+    int64_t end = now_ms() + timeout_ms;
+    for (;;) {
+        if (output_.find(bytes) != std::string::npos) return true;
+        int64_t left = end - now_ms();
+        if (left <= 0) return false;
+        if (!pump(static_cast<int>(left)) && check_exit()) return output_.find(bytes) != std::string::npos;
     }
 }
 

@@ -43,6 +43,15 @@ enum class VtWriting {
     neither,     // the timeout, or the program's end
 };
 
+// Which of the emulator's own answers to questions (device attributes,
+// status strings, reports) reach the program.
+enum class VtAnswers {
+    all,                // as libvterm gives them: DA1, DECRQSS among others
+    device_attributes,  // DA1 alone, as a terminal that knows no other question
+    none,               // none, as a terminal that answers nothing
+    held,               // all, but kept back until take_held_answers()
+};
+
 // A key as the terminal sends it in the modes the program has set: curses
 // programs switch the cursor keys to their application form.
 enum class VtKey { enter, escape, up, down };
@@ -82,6 +91,7 @@ struct VtOptions {
     // `altscreen on`: its switches (CSI ? 1049, 1047, 47 h and l) never
     // reach the emulator.  output() still holds them.
     bool ignores_alternate_screen = false;
+    VtAnswers answers = VtAnswers::all;
     // What the screen shows before the program starts, as the shell's
     // earlier output (UTF-8, "\r\n" between lines); the cursor ends after it.
     std::string shown_before;
@@ -110,6 +120,11 @@ public:
     void send_key(VtKey key);
     // Waits until the text appears anywhere on the screen (UTF-8).
     bool wait_for_text(const std::string& text, int timeout_ms = 5000);
+    // Waits until the program has written these bytes (anywhere in output()).
+    bool wait_for_output(const std::string& bytes, int timeout_ms = 5000);
+    // With VtAnswers::held: the answers kept back so far, handed over for
+    // the test to send when it chooses.
+    std::string take_held_answers();
     // Waits until the program sits in its key wait with nothing pending: it
     // has read every byte sent to it, has no Esc sequence waiting to settle,
     // and everything it wrote is on the screen.  False when it ended first.
@@ -181,6 +196,9 @@ private:
     bool check_exit();          // reaps the program's shell if it has ended
     void read_all_now();        // reads until the pty has nothing more, without polling
     void take(const char* bytes, std::size_t length);  // output read from the pty
+    // Whether an answer of the emulator goes to the program now; held ones
+    // are kept.
+    bool passes_answer(const char* bytes, std::size_t length);
     static int on_settermprop(int prop, void* value, void* user);
 
     struct Impl;
@@ -213,6 +231,8 @@ private:
     int cursor_shape_ = 1;
     int mouse_mode_ = 0;
     bool counting_output_ = false;  // emulator output sent on the user's behalf
+    VtAnswers answers_ = VtAnswers::all;
+    std::string held_answers_;
 };
 
 // Equal tty modes: flags and control characters.
