@@ -194,10 +194,19 @@ Seeds settings_seeds() {
         // Once undefined behaviour in toml++'s character classes.
         {"letter_after_value", settings_input(cfg_default_record, "sort_order = \"NAME\" \u00E9\nform_length = 1\u3001\n")},
         {"nested", settings_input(cfg_default_record, "colour = { main_upper_case = [[[[1]]]] }\nx.y.z = 1.5e300\n")},
+        // Errors that stop toml++, each in a value over several lines or a
+        // table given again, with more after them.
+        {"broken_statements",
+         settings_input(cfg_default_record, "file_limit = [1,\n  2 3,\nbogus = 1\nsupport_path = \"\"\"C:\\\n\\q\"\"\"\n"
+                                            "colour.main_blinking = \"RED ON BLUE\"\n[colour]\nmain_blinking = 1\n"
+                                            "[monochrome]\n[[colour]]\n['colour']\nsort_order = '''\n")},
+        // Once an assumption toml++ made and did not check.
+        {"header_without_name", settings_input(cfg_default_record, "[+]\n[\nsort_order = 1\n")},
     };
 }
 
-// The settings target's dictionary: every name, choice and colour word.
+// The settings target's dictionary: every name, choice and colour word,
+// and the TOML that makes a statement long.
 std::string settings_dictionary() {
     std::string out =
         "# The names and values of the settings document, for the settings fuzz\n"
@@ -209,6 +218,8 @@ std::string settings_dictionary() {
         for (const std::string& choice : cfg_setting_choices(i)) words.push_back('"' + choice + '"');
     }
     for (int fore = 0; fore < 16; ++fore) words.push_back(cfg_colour_name(static_cast<uint8_t>(fore)));
+    // What makes a statement run over lines or give a table again.
+    for (const char* word : {"\"\"\"", "'''", "[[colour]]", "colour.", "= ["}) words.push_back(word);
     std::size_t n = 0;
     for (const std::string& word : words) {
         out += "w" + std::to_string(n++) + "=\"";

@@ -2,10 +2,11 @@
 // The input is a base record (its first 92 bytes, made to read) and the
 // document after it; shorter inputs are a document on the defaults.
 //
-// Checked beyond what ASan and UBSan see: a refused document leaves the
-// file as it was; a taken one saves exactly the base with the named
-// settings changed (magic, version, reserved and every setting left out
-// keep the base's bytes); and the document --show writes of the result
+// Checked beyond what ASan and UBSan see: errors come in line order, each
+// once, a hundred at most and then a line saying more were left out; a
+// refused document leaves the file as it was; a taken one saves exactly
+// the base with the named settings changed (magic, version, reserved and
+// every setting left out keep the base's bytes); and the document --show writes of the result
 // reads back onto it without changing a byte, refused on exactly the lines
 // it marks as values the screens never write.
 #include <cstddef>
@@ -55,7 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     CfgPatch patch;
     const std::vector<CfgDocumentError> errors = cfg_document_read(document, "fuzz", &patch);
-    for (const CfgDocumentError& e : errors) check(e.line >= 1 && !e.reason.empty(), "an error without its place or reason");
+    check(errors.size() <= 101, "more than a hundred errors and the line that says so");
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        const CfgDocumentError& e = errors[i];
+        check(!e.reason.empty(), "an error without its reason");
+        check(e.line >= 1 || (i + 1 == errors.size() && i > 0), "an error without its place");
+        if (i > 0 && e.line != 0) {
+            const CfgDocumentError& p = errors[i - 1];
+            check(p.line < e.line || (p.line == e.line && p.column <= e.column), "errors out of line order");
+            check(p.line != e.line || p.column != e.column || p.reason != e.reason, "an error told twice");
+        }
+    }
     if (!errors.empty()) return 0;  // the command ends here, writing nothing
 
     ConfigRecord expected = base;

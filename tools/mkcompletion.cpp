@@ -34,6 +34,9 @@ std::string script() {
         for (std::size_t k = 0; k < choices.size(); ++k) cases += (k ? " " : "") + quoted(choices[k]);
         cases += ") ;;\n";
     }
+    std::string options;
+    for (const CfgTextOption& option : cfg_text_options) options += std::string(option.word) + " ";
+    options += "--help --version";
     std::string colours;
     for (int a = 0; a < 256; ++a) colours += (a ? " " : "") + quoted(cfg_colour_name(static_cast<uint8_t>(a)));
 
@@ -80,7 +83,7 @@ std::string script() {
            "        done\n"
            "        return ;;\n"
            "    esac\n"
-           "    COMPREPLY=($(compgen -W \"--file --show --json --defaults --get --set --apply --help --version\" -- \"$cur\"))\n"
+           "    COMPREPLY=($(compgen -W \"" + options + "\" -- \"$cur\"))\n"
            "}\n"
            "complete -F _qvconfig qvconfig\n";
 }

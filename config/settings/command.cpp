@@ -59,28 +59,26 @@ void write_out(const std::string& text) { process().write_stdout(text.data(), te
     process_exit(result);
 }
 
-// "--name VALUE" or "--name=VALUE": the value, or null when this argument
-// is not the option.  Moves i past what it takes.
-const char* option_value(const char* name, int argc, char** argv, int* i, Request* r) {
-    const char* arg = argv[*i];
-    std::size_t n = std::strlen(name);
-    if (std::strncmp(arg, name, n) != 0) return nullptr;
-    if (arg[n] == '=') return arg + n + 1;
-    if (arg[n] != 0) return nullptr;
+// The option arg names, "--word" or "--word=..." (for a word that takes no
+// value too, so that "--show=x" is refused rather than taken for the
+// screens'); null when it names none.
+const CfgTextOption* text_option(const char* arg) {
+    for (const CfgTextOption& option : cfg_text_options) {
+        const std::size_t n = std::strlen(option.word);
+        if (std::strncmp(arg, option.word, n) == 0 && (arg[n] == 0 || arg[n] == '=')) return &option;
+    }
+    return nullptr;
+}
+
+// The value of "--word VALUE" or "--word=VALUE"; moves i past what it takes.
+const char* option_value(const CfgTextOption& option, int argc, char** argv, int* i, Request* r) {
+    const char* equals = std::strchr(argv[*i], '=');
+    if (equals != nullptr) return equals + 1;
     if (*i + 1 >= argc) {
-        r->errors.push_back(std::string(name) + " needs a value");
+        r->errors.push_back(std::string(option.word) + " needs a value");
         return "";
     }
     return argv[++*i];
-}
-
-bool is_text_option(const char* arg) {
-    static const char* const words[] = {"--file", "--show", "--json", "--defaults", "--get", "--set", "--apply"};
-    for (const char* w : words) {
-        std::size_t n = std::strlen(w);
-        if (std::strncmp(arg, w, n) == 0 && (arg[n] == 0 || arg[n] == '=')) return true;
-    }
-    return false;
 }
 
 void once(const char** slot, const char* value, const char* name, Request* r) {
@@ -92,28 +90,27 @@ Request parse(int argc, char** argv) {
     Request r;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        const char* value = nullptr;
-        if ((value = option_value("--file", argc, argv, &i, &r))) {
-            once(&r.file, value, "--file", &r);
-        } else if ((value = option_value("--get", argc, argv, &i, &r))) {
-            once(&r.get, value, "--get", &r);
-        } else if ((value = option_value("--set", argc, argv, &i, &r))) {
-            r.sets.push_back(value);
-        } else if ((value = option_value("--apply", argc, argv, &i, &r))) {
-            once(&r.apply, value, "--apply", &r);
-        } else if (std::strcmp(arg, "--show") == 0) {
-            r.show = true;
-        } else if (std::strcmp(arg, "--json") == 0) {
-            r.json = true;
-        } else if (std::strcmp(arg, "--defaults") == 0) {
-            r.defaults = true;
-        } else if (arg[0] == '/' && !r.show && !r.json && !r.defaults && !r.get && r.sets.empty() && !r.apply) {
-            // /H on the file named before it; what follows is ignored, as
-            // /H always ignored the arguments after it.
-            r.slash_option = arg;
-            break;
-        } else {
+        const CfgTextOption* option = text_option(arg);
+        if (option != nullptr && !option->takes_value && std::strchr(arg, '=') != nullptr) option = nullptr;
+        if (option == nullptr) {
+            if (arg[0] == '/' && !r.show && !r.json && !r.defaults && !r.get && r.sets.empty() && !r.apply) {
+                // /H on the file named before it; what follows is ignored, as
+                // /H always ignored the arguments after it.
+                r.slash_option = arg;
+                break;
+            }
             r.errors.push_back(std::string("unknown option ") + arg + " (qvconfig --help lists the options)");
+            continue;
+        }
+        const char* value = option->takes_value ? option_value(*option, argc, argv, &i, &r) : nullptr;
+        switch (option->id) {
+            case CfgTextOptionId::TARGET: once(&r.file, value, option->word, &r); break;
+            case CfgTextOptionId::SHOW: r.show = true; break;
+            case CfgTextOptionId::JSON: r.json = true; break;
+            case CfgTextOptionId::DEFAULTS: r.defaults = true; break;
+            case CfgTextOptionId::GET: once(&r.get, value, option->word, &r); break;
+            case CfgTextOptionId::SET: r.sets.push_back(value); break;
+            case CfgTextOptionId::APPLY: once(&r.apply, value, option->word, &r); break;
         }
     }
     // --json alone is --show --json.
@@ -238,8 +235,10 @@ bool read_all(const char* name, std::string* text, std::string* problem) {
     std::vector<CfgDocumentError> errors = cfg_document_read(text, source, &patch);
     if (!errors.empty()) {
         std::vector<std::string> lines;
-        for (const CfgDocumentError& e : errors)
-            lines.push_back(std::string(source) + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.reason);
+        for (const CfgDocumentError& e : errors) {
+            const std::string place = e.line == 0 ? "" : ":" + std::to_string(e.line) + ":" + std::to_string(e.column);
+            lines.push_back(std::string(source) + place + ": " + e.reason);
+        }
         refuse(lines);
     }
     save(patch);
@@ -247,8 +246,18 @@ bool read_all(const char* name, std::string* text, std::string* problem) {
 
 }  // namespace
 
+const CfgTextOption cfg_text_options[7] = {
+    {CfgTextOptionId::TARGET, "--file", true},
+    {CfgTextOptionId::SHOW, "--show", false},
+    {CfgTextOptionId::JSON, "--json", false},
+    {CfgTextOptionId::DEFAULTS, "--defaults", false},
+    {CfgTextOptionId::GET, "--get", true},
+    {CfgTextOptionId::SET, "--set", true},
+    {CfgTextOptionId::APPLY, "--apply", true},
+};
+
 void cfg_settings_command_line(int argc, char** argv) {
-    if (argc < 2 || !is_text_option(argv[1])) return;
+    if (argc < 2 || text_option(argv[1]) == nullptr) return;
     Request r = parse(argc, argv);
     if (!r.errors.empty()) refuse(r.errors);
     if (r.file != nullptr) cfg_set_target_file(r.file);

@@ -103,12 +103,25 @@ std::string cfg_document_json(const ConfigRecord& record);
 // One value alone, as JSON.
 std::string cfg_value_json(std::size_t index, const ConfigRecord& record);
 struct CfgDocumentError {
-    std::size_t line;
+    std::size_t line;    // from 1; 0: the document as a whole
     std::size_t column;
     std::string reason;
 };
-// Reads a document into patch; the errors, in the order of the document.
+// Reads a document into patch; every error, in the order of the document,
+// each once.  At most the first hundred are told (fewer in a document so
+// long that reading on to them would take seconds), then one error of
+// line 0 says that more were left out.
 std::vector<CfgDocumentError> cfg_document_read(std::string_view text, const char* source, CfgPatch* patch);
+
+// The options of the settings as text, one row each, read by the command
+// line and the completion script.
+enum class CfgTextOptionId { TARGET, SHOW, JSON, DEFAULTS, GET, SET, APPLY };
+struct CfgTextOption {
+    CfgTextOptionId id;
+    const char* word;  // "--file"
+    bool takes_value;  // "--file PATH" or "--file=PATH"
+};
+extern const CfgTextOption cfg_text_options[7];
 
 // The command line beyond the screens and /H.  Returns only when the
 // arguments are none of the text options (the screens or /H start as they

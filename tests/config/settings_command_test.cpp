@@ -87,6 +87,19 @@ TEST_P(Command, EndsWithItsCodeOutputAndFile) {
 
 const std::string DEFAULT_DOCUMENT = cfg_document_write(cfg_default_record);
 
+// A document of n unknown names, and what --apply tells of them.
+std::string unknown_names(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += "bogus" + std::to_string(i) + " = 1\n";
+    return text;
+}
+std::string unknown_names_told(int n) {
+    std::string told;
+    for (int i = 1; i <= n; ++i)
+        told += "qvconfig: (standard input):" + std::to_string(i) + ":1: no setting is named bogus" + std::to_string(i) + "\n";
+    return told;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Options, Command,
     ::testing::Values(
@@ -153,6 +166,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "sort_order = \"DESCENDING\"\nbogus = 1\nfile_limit = 70000\n", 100, "",
                     "qvconfig: (standard input):2:1: no setting is named bogus\n"
                     "qvconfig: (standard input):3:14: file_limit is a number of 100 to 65,535, not 70000\n"},
+        CommandCase{"apply errors after a syntax error and a name given twice", Start::CHANGED, {"--apply", "-"},
+                    "file_limit = 5\nsort_order = \"UP\"\nbogus = 1\nfile_limit = 7\nform_length =\n"
+                    "[colour]\nmain_upper_case = 1\n",
+                    100, "",
+                    "qvconfig: (standard input):1:14: file_limit is a number of 100 to 65,535, not 5\n"
+                    "qvconfig: (standard input):2:14: sort_order is \"DESCENDING\" or \"ASCENDING\", not \"UP\"\n"
+                    "qvconfig: (standard input):3:1: no setting is named bogus\n"
+                    "qvconfig: (standard input):4:14: file_limit is given twice\n"
+                    "qvconfig: (standard input):5:14: Error while parsing key-value pair: expected value, saw '\\n'\n"
+                    "qvconfig: (standard input):7:19: colour.main_upper_case is a colour such as \"YELLOW ON BLUE\", not a "
+                    "number\n"},
+        CommandCase{"apply past a hundred errors", Start::DEFAULTS, {"--apply", "-"}, unknown_names(101), 100, "",
+                    unknown_names_told(100) + "qvconfig: (standard input): more errors follow; only the first 100 are told\n"},
         CommandCase{"apply a missing document", Start::DEFAULTS, {"--apply", "none.toml"}, {}, 100, "",
                     "qvconfig: none.toml: cannot open: " + NO_FILE + "\n"},
         CommandCase{"apply on a read-only file", Start::READ_ONLY, {"--apply", "-"}, "sort_order = \"NAME\"\n", 100, "",
@@ -171,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "qvconfig: --show, --get, --set and --apply go one at a time\n"},
         CommandCase{"unknown word after an option", Start::DEFAULTS, {"--show", "--verbose"}, {}, 100, "",
                     "qvconfig: unknown option --verbose (qvconfig --help lists the options)\n"},
+        CommandCase{"a value given to an option that takes none", Start::DEFAULTS, {"--show=all"}, {}, 100, "",
+                    "qvconfig: unknown option --show=all (qvconfig --help lists the options)\n"},
         CommandCase{"a word no option starts stays the screens'", Start::DEFAULTS, {"--shows"}, {}, 5, "",
                     NO_TERMINAL}),
     NameByWhat());

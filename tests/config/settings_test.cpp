@@ -280,8 +280,114 @@ INSTANTIATE_TEST_SUITE_P(
                      {"1:16: longer than 50"}},
         DocumentCase{"path not in code page 437", "support_path = \"C:\\\\\u20AC\"\n", {"1:16: code page 437"}},
         DocumentCase{"a letter after a value", "sort_order = \"NAME\" \u00E9\n", {"1:21: "}},
-        DocumentCase{"not UTF-8", "support_path = \"\xE9\"\n", {"1:16: "}}),
+        DocumentCase{"not UTF-8", "support_path = \"\xE9\"\n", {"1:16: "}},
+        // Several errors: a syntax error or a key given twice stops toml++,
+        // and each error after it must still be told.
+        DocumentCase{"every kind of error at once",
+                     "file_limit = 5\n"
+                     "sort_order = \"UP\"\n"
+                     "bogus = 1\n"
+                     "file_limit = 7\n"
+                     "form_length = \"55\"\n"
+                     "audible_error =\n"
+                     "keep_filespec = \"NO\" \"YES\"\n"
+                     "[colour]\n"
+                     "main_upper_case = 1\n",
+                     {"1:14: file_limit is a number of 100 to 65,535, not 5",
+                      "2:14: sort_order is \"DESCENDING\" or \"ASCENDING\", not \"UP\"",
+                      "3:1: no setting is named bogus", "4:14: file_limit is given twice",
+                      "5:15: form_length is a number, written without quotes", "6:16: expected value",
+                      "7:22: expected a comment or whitespace", "9:19: colour.main_upper_case is a colour"}},
+        DocumentCase{"a key given twice in a table is named with its table",
+                     "[colour]\nmain_blinking = \"RED ON BLUE\"\nmain_blinking = \"PINK\"\nbogus = 1\n",
+                     {"3:17: colour.main_blinking is given twice", "4:1: no setting is named colour.bogus"}},
+        DocumentCase{"a table given twice keeps its keys checked as that table's",
+                     "[colour]\nmain_blinking = \"RED ON BLUE\"\n[monochrome]\nmain_blinking = \"RED ON BLUE\"\n"
+                     "[colour]\nmain_blinking = \"RED ON BLUE\"\nmain_upper_case = \"PINK\"\nbogus = 1\n",
+                     {"5:1: colour is given twice", "6:17: colour.main_blinking is given twice",
+                      "7:19: colour.main_upper_case is a colour", "8:1: no setting is named colour.bogus"}},
+        DocumentCase{"a table after dotted keys made it",
+                     "colour.main_blinking = \"RED ON BLUE\"\n[colour]\nmain_blinking = \"RED ON BLUE\"\n",
+                     {"2:1: colour is given twice", "3:17: colour.main_blinking is given twice"}},
+        DocumentCase{"a table given again as an array of tables", "[colour]\n[[colour]]\n[[colour]]\nmain_blinking = 1\n",
+                     {"2:1: colour is given twice", "3:1: colour is given twice", "4:17: colour.main_blinking is a colour"}},
+        DocumentCase{"a table given twice in quotes", "[ colour ]\n[\"colour\"]\n", {"2:1: colour is given twice"}},
+        DocumentCase{"a value given again as a table", "[colour]\nmain_blinking = \"RED ON BLUE\"\n[colour.main_blinking]\n",
+                     {"3:1: colour.main_blinking is given twice"}},
+        DocumentCase{"a multi-line string broken inside is dropped whole",
+                     "support_path = \"\"\"C:\\\\\n\\q\nfile_limit = 1\"\"\"\nsort_order = 1\n",
+                     {"2:2: unknown escape", "4:14: sort_order: 1 is no value the screens write"}},
+        DocumentCase{"a multi-line string never closed runs to the end",
+                     "sort_order = 1\nsupport_path = '''C:\nfile_limit = 1\n",
+                     {"1:14: sort_order: 1", "3:16: end-of-file"}},
+        DocumentCase{"an array broken in its middle is dropped whole",
+                     "file_limit = [1,\n  2 3,\n  4]\nsort_order = 1\n",
+                     {"2:5: expected comma or closing ']'", "4:14: sort_order: 1"}},
+        DocumentCase{"an array left open ends at the next setting",
+                     "file_limit = [1,\n  2,\nbogus = 1\nform_length = -1\n",
+                     {"3:1: could not determine value type", "4:15: form_length is a number of 0 to 65,535, not -1"}},
+        DocumentCase{"a table header without a name", "[+]\n[\nsort_order = 1\n",
+                     {"1:2: expected bare key", "2:2: expected bare key", "3:14: sort_order: 1"}},
+        DocumentCase{"a broken table header leaves its keys to the table above",
+                     "[colour\nmain_blinking = \"RED ON BLUE\"\n", {"1:8: expected ']'", "2:1: no setting is named main_blinking"}}),
     NameByWhat());
+
+namespace {
+
+std::string repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+}
+
+}  // namespace
+
+// Catches a document of endless errors holding the program (or its
+// output) without end, or the first errors in line order not being the
+// ones told: a hundred at most, then one line of the whole document says
+// that more were left out.
+TEST(DocumentErrors, AHundredAreToldThenOneLineForTheRest) {
+    struct Limit {
+        const char* what;
+        std::string text;
+        bool more;
+    };
+    const Limit cases[] = {
+        {"a hundred unknown names: all told", repeated("bogus = 1\n", 100), false},
+        {"a hundred and fifty unknown names", repeated("bogus = 1\n", 150), true},
+        {"a hundred and fifty syntax errors", repeated("= 1\n", 150), true},
+        {"unknown names, then syntax errors", repeated("bogus = 1\n", 60) + repeated("= 1\n", 60), true},
+        {"syntax errors, then unknown names", repeated("= 1\n", 60) + repeated("bogus = 1\n", 60), true},
+        // The rest after a syntax error is read alone, where a key given
+        // twice does not show: those before the hundredth must still be told.
+        {"keys given twice among syntax errors", repeated("bogus = 1\n= 1\n", 60), true},
+    };
+    for (const Limit& c : cases) {
+        CfgPatch patch;
+        std::vector<CfgDocumentError> errors = cfg_document_read(c.text, "doc", &patch);
+        ASSERT_EQ(errors.size(), c.more ? 101u : 100u) << c.what;
+        for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(errors[i].line, i + 1) << c.what << ": the first, in line order";
+        if (c.more) {
+            EXPECT_EQ(errors.back().line, 0u) << c.what;
+            EXPECT_EQ(errors.back().reason, "more errors follow; only the first 100 are told");
+        }
+    }
+}
+
+// Catches a long document whose keys given twice lie far down holding the
+// program for as long as toml++ takes to read it again up to each of them:
+// fewer are told, the first ones in line order, and the last line says so.
+TEST(DocumentErrors, ALongDocumentIsNotReadAgainWithoutEnd) {
+    const std::string text = "# " + std::string(1 << 20, 'x') + "\n" + repeated("bogus = 1\n", 150);
+    CfgPatch patch;
+    std::vector<CfgDocumentError> errors = cfg_document_read(text, "doc", &patch);
+    ASSERT_GE(errors.size(), 2u);
+    ASSERT_LT(errors.size(), 101u);
+    const std::size_t told = errors.size() - 1;
+    for (std::size_t i = 0; i < told; ++i) EXPECT_EQ(errors[i].line, i + 2) << "the first, in line order";
+    EXPECT_EQ(errors.back().line, 0u);
+    EXPECT_EQ(errors.back().reason, "more errors follow; only the first " + std::to_string(told) + " are told");
+}
 
 namespace {
 
