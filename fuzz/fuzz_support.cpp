@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include "config/config.h"
 #include "config/menudata.h"
 #include "menu/menu.h"
+#include "platform/process.h"
 #include "tools/target_image.h"
 
 namespace qvfuzz {
@@ -67,6 +69,13 @@ long ScratchFiles::read(int handle, void* buffer, std::size_t length) {
 }
 
 long ScratchFiles::write(int handle, const void* buffer, std::size_t length) {
+    // A save holds the ending signals before it writes.  Held for real in the
+    // fuzzer's own process, they would keep its timeout, its Ctrl-C and the
+    // sanitizers' crash reports away for the rest of the run.
+    sigset_t blocked;
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    for (int s : process_ending_signals())
+        check(!sigismember(&blocked, s), "a save held the fuzzer's own signals: install a HeadlessProcess");
     return host_files().write(handle, buffer, length);
 }
 

@@ -19,6 +19,7 @@
 #include "config/config.h"
 #include "config/settings/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/headless.h"
 #include "tools/target_image.h"
 
 using qvfuzz::Bytes;
@@ -53,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     files.put(before);
     cfg_reset_program();
     files_install(&files);
+    // A save holds the ending signals; in the fuzzer's own process that
+    // would keep its timeout and Ctrl-C from ever arriving.  Installed for
+    // the whole run, as the files are.
+    static HeadlessProcess proc;
+    process_install(&proc);
 
     CfgPatch patch;
     const std::vector<CfgDocumentError> errors = cfg_document_read(document, "fuzz", &patch);
