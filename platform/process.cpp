@@ -27,11 +27,14 @@ public:
         std::exit(code & 0xFF);
     }
     // Blocked, a signal stays pending and dies with the process: no handler
-    // of its own and no default action ever runs for it.
+    // of its own and no default action ever runs for it.  A fault cannot
+    // wait: raised while blocked, the kernel ends the process with its
+    // default action at once, past the handler that gives the terminal back.
     void hold_ending_signals() override {
         sigset_t ending;
         sigemptyset(&ending);
-        for (int s : process_ending_signals()) sigaddset(&ending, s);
+        for (int s : process_ending_signals())
+            if (!process_fault_signal(s)) sigaddset(&ending, s);
         sigprocmask(SIG_BLOCK, &ending, nullptr);
     }
 };
@@ -41,16 +44,40 @@ Process* installed = &host;
 
 // Those of the fixed signals whose default action is to end the process
 // (with or without a core); stop, continue, SIGCHLD, SIGURG and SIGWINCH are
-// not among them.
-constexpr int fixed_ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
-    SIGIO,   SIGSYS,
+// not among them.  A fault is raised by the instruction that failed, in the
+// thread that ran it; the others come from outside, at any moment (SIGABRT
+// too: abort() unblocks it itself).
+enum class Kind { from_outside, fault };
+struct EndingSignal {
+    int number;
+    Kind kind;
+};
+constexpr EndingSignal fixed_ending_signals[] = {
+    {SIGHUP, Kind::from_outside},
+    {SIGINT, Kind::from_outside},
+    {SIGQUIT, Kind::from_outside},
+    {SIGILL, Kind::fault},
+    {SIGTRAP, Kind::fault},
+    {SIGABRT, Kind::from_outside},
+    {SIGBUS, Kind::fault},
+    {SIGFPE, Kind::fault},
+    {SIGUSR1, Kind::from_outside},
+    {SIGSEGV, Kind::fault},
+    {SIGUSR2, Kind::from_outside},
+    {SIGPIPE, Kind::from_outside},
+    {SIGALRM, Kind::from_outside},
+    {SIGTERM, Kind::from_outside},
+    {SIGXCPU, Kind::from_outside},
+    {SIGXFSZ, Kind::from_outside},
+    {SIGVTALRM, Kind::from_outside},
+    {SIGPROF, Kind::from_outside},
+    {SIGIO, Kind::from_outside},
+    {SIGSYS, Kind::fault},
 #ifdef SIGSTKFLT
-    SIGSTKFLT,
+    {SIGSTKFLT, Kind::from_outside},
 #endif
 #ifdef SIGPWR
-    SIGPWR,
+    {SIGPWR, Kind::from_outside},
 #endif
 };
 
@@ -91,9 +118,15 @@ std::span<const int> process_ending_signals() {
     };
     static const List list = [] {
         List l;
-        for (int s : fixed_ending_signals) l.signals[l.count++] = s;
+        for (EndingSignal s : fixed_ending_signals) l.signals[l.count++] = s.number;
         for (int s = SIGRTMIN; s <= SIGRTMAX && l.count < l.signals.size(); ++s) l.signals[l.count++] = s;
         return l;
     }();
     return {list.signals.data(), list.count};
+}
+
+bool process_fault_signal(int signal_number) {
+    for (EndingSignal s : fixed_ending_signals)
+        if (s.number == signal_number) return s.kind == Kind::fault;
+    return false;
 }

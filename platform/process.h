@@ -21,10 +21,11 @@ public:
     virtual bool is_terminal(ProcessStream stream);
     // Flushes the standard streams and ends the process.
     [[noreturn]] virtual void exit(int code) = 0;
-    // From now until the process ends, no signal ends it: every signal of
-    // process_ending_signals() is held, never runs, and the end is the exit
-    // with the code the program decides.  Once a save has begun to write,
-    // its outcome, not a signal, must be what the caller learns.
+    // From now until the process ends, no signal sent to it ends it: every
+    // signal of process_ending_signals() but the faults is held, never runs,
+    // and the end is the exit with the code the program decides.  Once a
+    // save has begun to write, its outcome, not a signal, must be what the
+    // caller learns.
     virtual void hold_ending_signals() = 0;
 };
 
@@ -45,3 +46,7 @@ void process_show(ProcessStream stream, const char* text);
 // Every signal whose default action ends the process, the real-time ones
 // included: the one list the terminal gives itself back on and a save holds.
 std::span<const int> process_ending_signals();
+// Whether the signal reports a fault of the instruction that raised it
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS).  Such a signal cannot
+// be held: blocked, it ends the process at once with its default action.
+bool process_fault_signal(int signal_number);
