@@ -37,7 +37,10 @@ public:
         host_process().write_stderr(text, length);
     }
     [[noreturn]] void exit(int code) override;
-    void hold_ending_signals() override { host_process().hold_ending_signals(); }
+    void hold_ending_signals() override {
+        host_process().hold_ending_signals();
+        tty_keep_held_in_wait();
+    }
 };
 
 TerminalProcess terminal_process;

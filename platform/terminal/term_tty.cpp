@@ -337,3 +337,10 @@ bool tty_take_repaint() { return take_flag(repaint_wanted); }
 bool tty_take_screen_left() { return take_flag(screen_left); }
 
 const sigset_t* tty_wait_mask() { return &wait_mask; }
+
+void tty_keep_held_in_wait() {
+    sigset_t now;
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    for (int s : process_ending_signals())
+        if (sigismember(&now, s) == 1) sigaddset(&wait_mask, s);
+}

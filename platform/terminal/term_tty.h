@@ -75,3 +75,6 @@ bool tty_take_screen_left();
 // The signal mask the key wait runs under: the one at start, which lets the
 // resize and continue signals in.  Outside the wait they are held.
 const sigset_t* tty_wait_mask();
+// After the process has held its ending signals: the key wait holds them
+// too, so that no wait after a save lets one end the program.
+void tty_keep_held_in_wait();

@@ -2,7 +2,8 @@
 // through an emulator.  It writes the text buffer directly, like the screen
 // services do, then shows the key word of every key typed on row 25.
 // Keys: q ends through the process (cursor at row 24, column 1), x returns
-// from main, a aborts, h hides the cursor, b makes it a block.
+// from main, a aborts, h hides the cursor, b makes it a block, s holds the
+// ending signals as a save does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,7 @@ int main() {
         case 'a': std::abort();
         case 'h': machine.video_set_cursor_shape(CURSOR_HIDDEN_BIT | CURSOR_COLOUR_UNDERLINE); break;
         case 'b': machine.video_set_cursor_shape(CURSOR_BLOCK); break;
+        case 's': process().hold_ending_signals(); break;
         default: break;
         }
     }

@@ -277,6 +277,24 @@ TEST(TerminalLifecycle, StopAndContinue) {
     }
 }
 
+// Catches a key wait that lets in the ending signals a save has held: the
+// program must go on, and end with its own status, not the signal's.
+TEST(TerminalLifecycle, KeyWaitKeepsHeldSignalsHeld) {
+    VtSession s;
+    start_demo(s, demo("xterm-256color"));
+    s.send("s");
+    ASSERT_TRUE(s.wait_for_text("KEY 1F73"));
+    ASSERT_TRUE(s.wait_idle());
+    kill(s.pid(), SIGTERM);
+    s.send("z");
+    EXPECT_TRUE(s.wait_for_text("KEY 2C7A"));
+    s.send("q");
+    int status = 0;
+    ASSERT_TRUE(s.wait_exit(&status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status;
+    EXPECT_TRUE(vt_same_modes(s.modes(), s.initial_modes()));
+}
+
 // Catches a screen drawn into a terminal too small for it, keys acting on
 // the hidden page, a 24-row terminal refused, or a page not redrawn when the
 // terminal grows again.
