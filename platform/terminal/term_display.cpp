@@ -186,6 +186,7 @@ void TermDisplay::finish(int code, Frame frame, bool bell) {
     }
     show(frame, bell, true);
     bool page_unseen = notice_shown_;
+    TtyPlannedEnd end;
     tty_give_back(false, true);
     if (page_unseen) {
         write_page_text(frame.cells);

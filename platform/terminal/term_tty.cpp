@@ -63,6 +63,12 @@ std::size_t restore_length = 0;
 char leave_bytes[192];
 std::size_t leave_length = 0;
 sigset_t wait_mask;  // the signal mask inside the key wait
+// What a handler holds while it runs: every ending signal and the stop, so
+// that no second signal cuts short what the first is writing.
+sigset_t handler_mask;
+// What a planned end holds while it gives the terminal back: the ending
+// signals that come from outside (a fault cannot wait).
+sigset_t planned_end_mask;
 
 // Writes everything, waiting while a terminal left non-blocking by another
 // program cannot take more; false when the terminal refuses it.
@@ -115,7 +121,7 @@ bool write_on_the_way_out(int fd, const char* bytes, std::size_t length, bool wa
 void install_handler(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = handler_mask;
     action.sa_flags = SA_RESTART;
     sigaction(signal_number, &action, nullptr);
 }
@@ -257,6 +263,13 @@ void tty_prepare() {
     sigprocmask(SIG_BLOCK, &wakers, &wait_mask);
     sigdelset(&wait_mask, SIGWINCH);
     sigdelset(&wait_mask, SIGCONT);
+    sigemptyset(&handler_mask);
+    sigemptyset(&planned_end_mask);
+    sigaddset(&handler_mask, SIGTSTP);
+    for (int s : process_ending_signals()) {
+        sigaddset(&handler_mask, s);
+        if (!process_fault_signal(s)) sigaddset(&planned_end_mask, s);
+    }
     // Each gives the terminal back first.
     for (int s : process_ending_signals()) install_handler(s, on_ending_signal);
     install_handler(SIGTSTP, on_stop);
@@ -293,10 +306,20 @@ void tty_decide_exit(int code) {
 
 void tty_end(int code, bool waiting) {
     decided_exit = code & 0xFF;
-    tty_give_back(true, waiting);
+    {
+        TtyPlannedEnd end;
+        tty_give_back(true, waiting);
+    }
     host_process().exit(code);
     std::_Exit(code & 0xFF);  // the host's exit does not return
 }
+
+// Let in, an ending signal would find the terminal given back (nothing
+// left for its handler to do) and end the process at once, cutting short
+// the bytes being written; held, it comes after them and its handler ends
+// the process with the status decided.
+TtyPlannedEnd::TtyPlannedEnd() { sigprocmask(SIG_BLOCK, &planned_end_mask, &before_); }
+TtyPlannedEnd::~TtyPlannedEnd() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
 
 // A way out cut short by a signal may have left the terminal non-blocking,
 // which the shell must not inherit.

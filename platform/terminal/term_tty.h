@@ -53,6 +53,20 @@ void tty_decide_exit(int code);
 // An end at once, with this status: the terminal given back as at an
 // unplanned end, waiting for it as tty_give_back does.
 [[noreturn]] void tty_end(int code, bool waiting);
+// While it lives, an end whose status is decided (tty_decide_exit) gives the
+// terminal back: the ending signals sent from outside are held, so that one
+// that comes meanwhile waits for every byte, then ends the process with
+// that status.
+class TtyPlannedEnd {
+public:
+    TtyPlannedEnd();
+    ~TtyPlannedEnd();
+    TtyPlannedEnd(const TtyPlannedEnd&) = delete;
+    TtyPlannedEnd& operator=(const TtyPlannedEnd&) = delete;
+
+private:
+    sigset_t before_;
+};
 // The terminal's file status flags as the program found them.
 // Async-signal-safe.
 void tty_put_flags_back();

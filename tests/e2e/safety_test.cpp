@@ -194,6 +194,46 @@ TEST_P(SafetyStalledEnd, TerminalReadAgainIsGivenBackWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SafetyStalledEnd, ::testing::Values(SIGTERM, SIGHUP), NameBySignal());
 
+// Catches a planned end cut short by a signal: Ctrl-C's end waits for a
+// paused terminal to take the bytes that give it back, and a termination
+// that comes meanwhile must wait for them too, then end with the end's own
+// status.  Relies on the terminal being read again within the end's 2 s.
+TEST_F(Safety, SignalWaitsForAPlannedEndToGiveTheTerminalBack) {
+    const Bytes original = write_default_target();
+    start_at_main_menu();
+    session_.pause_output(true);
+    press("\x03");
+    ASSERT_TRUE(session_.wait_modes_given_back());
+    ASSERT_TRUE(session_.wait_output_stalled());
+    ::kill(session_.pid(), SIGTERM);
+    session_.pause_output(false);
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << std::hex << status;
+    expect_terminal_whole_again();
+    EXPECT_EQ(read_target(), original);
+}
+
+// Catches a second signal cutting short the end a first one began: while
+// the first gives a stalled terminal back, a hang-up must wait for it.
+// Relies on the terminal being read again within the end's 2 s.
+TEST_F(Safety, SecondSignalWaitsForTheFirstToGiveTheTerminalBack) {
+    const Bytes original = write_default_target();
+    stall_on_the_colour_screen();
+    session_.pause_output(true);  // no room at all, however little the flood left
+    ::kill(session_.pid(), SIGTERM);
+    ASSERT_TRUE(session_.wait_modes_given_back());
+    ASSERT_TRUE(session_.wait_output_stalled());
+    ::kill(session_.pid(), SIGHUP);
+    session_.pause_output(false);
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status));
+    EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGHUP))
+        << std::hex << status;
+    expect_terminal_whole_again();
+    EXPECT_EQ(read_target(), original);
+}
+
 // Catches a Quit held for ever by a paused terminal: the last frame may wait
 // for it, but not without bound, even though nothing ever reads.
 TEST_F(Safety, PausedTerminalCannotHoldOffAQuit) {
