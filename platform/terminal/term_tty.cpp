@@ -1,10 +1,13 @@
 // Signal handlers may run at any moment, so everything they need is ready
 // before the terminal changes: the saved termios and the exact bytes that
-// give the terminal back.  They only write() those bytes, call tcsetattr()
-// and set flags; repainting after SIGCONT or SIGWINCH happens in the key
-// wait.  Those two signals are blocked except inside the key wait's ppoll(),
-// so a flag set by their handlers is never missed and the wait needs no
-// wake-up pipe.
+// give the terminal back.  They make only async-signal-safe calls: they
+// write those bytes, put the modes and the descriptors' flags back, point
+// the frames' descriptor elsewhere, stop and continue the process, and set
+// flags; repainting after SIGCONT or SIGWINCH happens in the key wait.
+// While one runs every ending signal and the stop are held, so that none
+// cuts short what another is writing.  SIGCONT and SIGWINCH are blocked
+// except inside the key wait's ppoll(), so a flag set by their handlers is
+// never missed and the wait needs no wake-up pipe.
 //
 // Frames wait for the terminal as long as it takes: a paused terminal loses
 // none.  The ways out (an end, a signal, a stop) wait too, since what they
@@ -345,10 +348,12 @@ bool tty_frame_write(const char* bytes, std::size_t length, bool last) {
         writing_frame = 0;
         return true;
     }
-    // One write, never under blocked signals: a terminal that takes
-    // nothing must not keep a signal from ending the program.  If the
-    // terminal refuses the bytes, what follows must cancel a sequence they
-    // may have been cut in.
+    // One write.  A frame before the last waits as long as the terminal
+    // takes, with the ending signals let in: a terminal that takes nothing
+    // must not keep a signal from ending the program.  The last is part of
+    // the end, and may come while they are held (after a save), so it waits
+    // only as a way out does.  If the terminal refuses the bytes, what follows must cancel a
+    // sequence they may have been cut in.
     bool sent = last ? write_on_the_way_out(frame_fd, bytes, length, true) : write_all(frame_fd, bytes, length);
     writing_frame = sent ? 0 : 1;
     // Read again after a stop that gave up on it: worth waiting for.
