@@ -84,6 +84,9 @@ uint16_t no_longer_holds(uint16_t version) {
 struct SaveUnit {
     std::size_t offset;
     std::size_t size;
+    // Changed only where the text up to its terminator changed: the bytes
+    // after it are written with it, but never make a change of their own.
+    bool text = false;
 };
 
 #define CFG_FIELD(name) SaveUnit{offsetof(ConfigRecord, name), sizeof(ConfigRecord::name)}
@@ -92,7 +95,7 @@ constexpr auto save_units = [] {
     constexpr SaveUnit fields[] = {
         CFG_FIELD(magic),
         CFG_FIELD(version),
-        CFG_FIELD(support_path),
+        SaveUnit{offsetof(ConfigRecord, support_path), sizeof(ConfigRecord::support_path), true},
         CFG_FIELD(file_limit),
         CFG_FIELD(disk_logging),
         CFG_FIELD(display_type),
@@ -140,7 +143,10 @@ ConfigRecord merged(const ConfigRecord& held, const ConfigRecord* record, const 
     const auto* from = reinterpret_cast<const unsigned char*>(record);
     const auto* before = reinterpret_cast<const unsigned char*>(base);
     for (SaveUnit u : save_units) {
-        if (base != nullptr && std::memcmp(from + u.offset, before + u.offset, u.size) == 0) continue;
+        if (base != nullptr) {
+            bool same = u.text ? cfg_same_path(record, base) : std::memcmp(from + u.offset, before + u.offset, u.size) == 0;
+            if (same) continue;
+        }
         std::memcpy(to + u.offset, from + u.offset, u.size);
     }
     return out;
@@ -241,4 +247,9 @@ uint16_t cfg_save_record() { return cfg_write_changes(&cfg_record, &cfg_record_a
 
 std::size_t cfg_path_length(const ConfigRecord* record) {
     return strnlen(record->support_path, sizeof record->support_path);
+}
+
+bool cfg_same_path(const ConfigRecord* a, const ConfigRecord* b) {
+    std::size_t n = cfg_path_length(a);
+    return cfg_path_length(b) == n && std::memcmp(a->support_path, b->support_path, n) == 0;
 }

@@ -99,7 +99,8 @@ uint16_t cfg_read_record(ConfigRecord* record);
 //
 // A setting is written whole or not at all: each field of the record
 // (magic, version, the sixteen items, reserved), the path as its whole
-// 51-byte area, and each attribute byte of both sets on its own.
+// 51-byte area, and each attribute byte of both sets on its own.  The path
+// has changed only where its text has (cfg_same_path).
 uint16_t cfg_write_changes(const ConfigRecord* record, const ConfigRecord* base);
 // For a caller that did not read the file first: every setting counts as
 // changed, so the whole record is written, after the same lock and check
@@ -123,3 +124,7 @@ const char* cfg_file_fault();
 // Length of the stored path: up to its terminator, and never past byte 54,
 // whatever the file holds.
 std::size_t cfg_path_length(const ConfigRecord* record);
+// Whether two records hold the same path: its text up to its terminator.
+// What follows the terminator is no part of it (the entry field writes a
+// terminator after every key, /H zeros, the defaults blanks).
+bool cfg_same_path(const ConfigRecord* a, const ConfigRecord* b);

@@ -290,8 +290,7 @@ void cfg_patch_apply(const CfgPatch& patch, ConfigRecord* record) {
         if (s.item == nullptr) {
             *attribute_byte(record, s) = reinterpret_cast<const uint8_t*>(&patch.values)[cfg_attribute_offset(s)];
         } else if (s.item->kind == CfgItemKind::PATH) {
-            std::size_t n = cfg_path_length(&patch.values);
-            if (cfg_path_length(record) != n || std::memcmp(record->support_path, patch.values.support_path, n) != 0)
+            if (!cfg_same_path(record, &patch.values))
                 std::memcpy(record->support_path, patch.values.support_path, sizeof record->support_path);
         } else {
             cfg_set_item_value(record, *s.item, cfg_item_value(&patch.values, *s.item));

@@ -482,6 +482,20 @@ INSTANTIATE_TEST_SUITE_P(
         // byte by byte the file would hold "D:\QVANE\OLD", which nobody chose.
         MergeCase{"the path is written whole", nullptr, [](ConfigRecord& r) { std::memcpy(r.support_path + 8, "\\OLD", 5); },
                   [](ConfigRecord& r) { r.support_path[0] = 'D'; }, [](ConfigRecord& r) { r.support_path[0] = 'D'; }},
+        // The entry field ends the path at every key: a character typed and
+        // erased leaves a terminator where the default had a blank.  The
+        // path is the same, so the other run's stays.
+        MergeCase{"a path typed and erased is no change", nullptr,
+                  [](ConfigRecord& r) { set_path(r, "D:\\ELSEWHERE"); },
+                  [](ConfigRecord& r) { r.support_path[9] = 0; },
+                  [](ConfigRecord& r) { set_path(r, "D:\\ELSEWHERE"); }},
+        // /H stores zeros after the terminator, the defaults have blanks: the
+        // defaults restored over a path /H wrote keep the other run's path.
+        MergeCase{"the defaults restored over the same path are no change",
+                  [](ConfigRecord& r) { set_path(r, "C:\\QVANE"); },
+                  [](ConfigRecord& r) { set_path(r, "D:\\ELSEWHERE"); },
+                  [](ConfigRecord& r) { r = cfg_default_record; },
+                  [](ConfigRecord& r) { set_path(r, "D:\\ELSEWHERE"); }},
         // 18000 is 4650h: the other run changed its low byte, this one its
         // high byte; byte by byte the file would hold 4751h, which nobody chose.
         MergeCase{"a number is written whole", nullptr, [](ConfigRecord& r) { r.file_limit = 0x4651; },
