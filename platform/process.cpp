@@ -104,6 +104,13 @@ void process_show(ProcessStream stream, const char* text) {
     else p.write_stderr(text, length);
 }
 
+void process_tell(const char* text) {
+    static const char name[] = "qvconfig: ";
+    process().write_stderr(name, sizeof name - 1);
+    process_show(ProcessStream::STDERR, text);
+    process().write_stderr("\n", 1);
+}
+
 void process_exit(int code) {
     process().exit(code);
     std::abort();  // an installed process whose exit returned is broken

@@ -39,6 +39,9 @@ Process& host_process();  // the real one, for wrappers to delegate to
 // act on them; to a file or a pipe the bytes go as they are, since batch
 // files may read them.
 void process_show(ProcessStream stream, const char* text);
+// One line on standard error, for a person (batch files go by the exit
+// code): "qvconfig: ", the text as process_show writes it, the line's end.
+void process_tell(const char* text);
 
 // process().exit(code), for callers that must not return.
 [[noreturn]] void process_exit(int code);

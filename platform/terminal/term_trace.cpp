@@ -48,9 +48,10 @@ void TermTrace::open(const char* path, int64_t now) {
     start_ = now;
     fd_ = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd_ < 0) {
-        std::string message = std::string("qvconfig: QVCONFIG_TRACE: cannot open ") + path + ": " +
-                              std::strerror(errno) + "; going on without a trace\n";
-        host_process().write_stderr(message.data(), message.size());
+        // The name as it was given, controls and all: shown as escapes.
+        std::string message = std::string("QVCONFIG_TRACE: cannot open ") + path + ": " + std::strerror(errno) +
+                              "; going on without a trace";
+        process_tell(message.c_str());
         return;
     }
     char when[64] = "";

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/keys.h"
+#include "platform/process.h"
 #include "platform/terminal/term_trace.h"
 
 namespace {
@@ -39,6 +40,31 @@ TEST(TermTrace, LinesSayWhatCameAndWhatItBecame) {
          "dropped \"\\eP12\"... (400 bytes) (given up after a pause)"},
     };
     for (const auto& c : cases) EXPECT_EQ(term_trace_unit(c.unit), c.line);
+}
+
+// Standard error as a terminal, kept for the test.
+class TerminalStderr final : public Process {
+public:
+    std::string err;
+    void write_stdout(const char*, std::size_t) override {}
+    void write_stderr(const char* text, std::size_t length) override { err.append(text, length); }
+    bool is_terminal(ProcessStream) override { return true; }
+    [[noreturn]] void exit(int) override { std::abort(); }
+    void hold_ending_signals() override {}
+};
+
+// Catches the name of a trace that cannot be opened written raw to a
+// terminal: its controls would act there (a title set, the screen cleared).
+TEST(TermTrace, UnopenedFileIsNamedWithItsControlsEscaped) {
+    TerminalStderr stderr_terminal;
+    process_install(&stderr_terminal);
+    TermTrace trace;
+    trace.open("/nonexistent-folder/\x1b]0;title\x07\x1b[2J", 0);
+    process_install(nullptr);
+    EXPECT_FALSE(trace.on());
+    EXPECT_EQ(stderr_terminal.err,
+              "qvconfig: QVCONFIG_TRACE: cannot open /nonexistent-folder/\\e]0;title\\a\\e[2J: "
+              "No such file or directory; going on without a trace\n");
 }
 
 }  // namespace
