@@ -1,7 +1,7 @@
 // The sixteen configuration items as one table: the record field each one
-// edits, its label, the texts of its values, how choosing it changes the
-// value, its entry box and limits, and the name it goes by outside the
-// screens.  The items editor, the settings document, the completion script
+// edits, the CONFIG item that shows it (whose text holds its label), the
+// texts of its values, how choosing it changes the value, its entry box and
+// limits, and the name it goes by outside the screens.  The items editor, the settings document, the completion script
 // and the documentation all read this table; an item is one row here plus
 // its field in ConfigRecord.
 #pragma once
@@ -43,7 +43,6 @@ struct CfgItem {
     uint8_t offset;     // of the field in ConfigRecord
     uint8_t width;      // of the field, bytes
     uint8_t menu_item;  // its item in CONFIG, by the name config/cfgmenus gives it
-    const char* label;  // as the CONFIG menu shows it
     CfgItemKind kind;
     std::span<const CfgValueText> values;  // CHOICE: every value the screens write
     CfgStep step;

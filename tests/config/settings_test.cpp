@@ -14,6 +14,7 @@
 #include "config/config.h"
 #include "config/menudata.h"
 #include "config/settings/settings.h"
+#include "qv_menudata_items.h"
 #include "tests/support/param_name.h"
 
 namespace {
@@ -28,17 +29,42 @@ const uint8_t* bytes_of(const ConfigRecord& r) { return reinterpret_cast<const u
 
 }  // namespace
 
-// Catches a row of the table naming another CONFIG item than its label's,
+// Catches a row of the table naming another CONFIG item than its field's,
 // or rows out of the record's order: the editor would change one item's
 // field from another's line, or the document list them out of order.
 TEST(ItemTable, RowsMatchTheConfigMenuAndTheRecord) {
+    // Which of CONFIG's items shows each field, in the record's order.
+    const struct {
+        const char* field;
+        uint8_t menu_item;
+    } shown_by[] = {
+        {"support_path", CONFIG_PATH},
+        {"file_limit", CONFIG_FILE_LIMIT},
+        {"disk_logging", CONFIG_DISK_LOGGING},
+        {"display_type", CONFIG_DISPLAY_TYPE},
+        {"flicker_free", CONFIG_FLICKER_FREE},
+        {"audible_error", CONFIG_AUDIBLE_ERROR},
+        {"highlight_bar", CONFIG_HIGHLIGHT_BAR},
+        {"keep_filespec", CONFIG_KEEP_FILESPEC},
+        {"display_format", CONFIG_DISPLAY_FORMAT},
+        {"name_separator", CONFIG_NAME_SEPARATOR},
+        {"small_window_access", CONFIG_SMALL_WINDOW_ACCESS},
+        {"system_hidden_access", CONFIG_SYSTEM_HIDDEN_ACCESS},
+        {"sort_criteria", CONFIG_SORT_CRITERIA},
+        {"sort_order", CONFIG_SORT_ORDER},
+        {"print_redirection", CONFIG_PRINT_REDIRECTION},
+        {"form_length", CONFIG_FORM_LENGTH},
+    };
     Menu* config = menu_find(cfg_menu_library(), "CONFIG");
     ASSERT_NE(config, nullptr);
+    ASSERT_EQ(cfg_items.size(), std::size(shown_by));
     std::size_t previous_end = offsetof(ConfigRecord, support_path);
-    for (const CfgItem& item : cfg_items) {
+    for (std::size_t i = 0; i < cfg_items.size(); ++i) {
+        const CfgItem& item = cfg_items[i];
+        EXPECT_STREQ(item.name, shown_by[i].field);
+        EXPECT_EQ(item.menu_item, shown_by[i].menu_item)
+            << item.name << " is shown as \"" << menu_item_text(config, item.menu_item) << "\"";
         EXPECT_EQ(cfg_item_of_menu_item(item.menu_item), &item);
-        std::string text = menu_item_text(config, item.menu_item);
-        EXPECT_EQ(text.substr(0, std::strlen(item.label)), item.label) << item.name;
         EXPECT_EQ(item.offset, previous_end) << item.name << ": fields follow each other in the record";
         previous_end = item.offset + item.width;
     }
