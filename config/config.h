@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "config/items.h"
 #include "config/record.h"
@@ -14,6 +15,14 @@
 // Option mode on its argument ("/Hd:\tools"): reads the record, stores the
 // path, writes the record and ends.
 [[noreturn]] void cfg_option_mode(const char* argument);
+
+// What the command line writes: standard output as it is, and the end on a
+// file operation's code, its fault (cfg_file_fault) told on standard error
+// when it failed.  Other lines for people go through process_tell.
+void cfg_write_out(std::string_view text);
+[[noreturn]] void cfg_end_with(uint16_t result);
+// Why a path is refused, after the name of what holds it.
+inline constexpr const char* CFG_PATH_NOT_CP437 = "has a character that QVANE.COM cannot store (code page 437)";
 
 // Main menu loop.
 struct CfgMenus {

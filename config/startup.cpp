@@ -2,6 +2,7 @@
 // which stores a new support directory and ends without touching the
 // screen, the two informational options, and the interactive screens.
 #include <cstring>
+#include <string>
 
 #include "config/config.h"
 #include "config/version.h"
@@ -59,36 +60,28 @@ const char usage[] =
     "  COLORTERM               'truecolor' or '24bit': the PC's exact colours\n"
     "  LC_ALL, LC_CTYPE, LANG  the character set of the /H path and of typed keys\n";
 
-void write_out(const char* text) { process().write_stdout(text, std::strlen(text)); }
+}  // namespace
 
-// One line on standard error: for people; batch files go by the exit code.
-// The text may carry the system's words.
-void tell(const char* text) {
-    static const char name[] = "qvconfig: ";
-    process().write_stderr(name, sizeof name - 1);
-    process_show(ProcessStream::STDERR, text);
-    process().write_stderr("\n", 1);
-}
+void cfg_write_out(std::string_view text) { process().write_stdout(text.data(), text.size()); }
 
-[[noreturn]] void end_with(uint16_t result) {
-    if (result != CFG_OK) tell(cfg_file_fault());
+// The fault may carry the system's words and the file's name as given.
+void cfg_end_with(uint16_t result) {
+    if (result != CFG_OK) process_tell(cfg_file_fault());
     process_exit(result);
 }
 
-}  // namespace
-
 void cfg_option_mode(const char* argument) {
     uint16_t result = cfg_load_record();
-    if (result != CFG_OK) end_with(result);
+    if (result != CFG_OK) cfg_end_with(result);
 
     char letter = argument[1];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter != 'H') {
         // The argument itself may be longer than any buffer: print it whole,
         // and on a terminal with its controls made visible.
-        write_out("Invalid option: ");
+        cfg_write_out("Invalid option: ");
         process_show(ProcessStream::STDOUT, argument);
-        write_out("\n");
+        cfg_write_out("\n");
         process_exit(CFG_INVALID_OPTION);
     }
 
@@ -98,7 +91,7 @@ void cfg_option_mode(const char* argument) {
     char path[CFG_PATH_MAX + 1];
     const char* rest = nullptr;
     if (!cp437_from_host_text(argument + 2, path, sizeof path, &rest)) {
-        tell("the path has a character that QVANE.COM cannot store (code page 437)");
+        process_tell((std::string("the path ") + CFG_PATH_NOT_CP437).c_str());
         process_exit(CFG_INVALID_OPTION);
     }
     // Bounded copy: the rest of the 50-byte area is zeroed, and byte 54 too,
@@ -109,19 +102,19 @@ void cfg_option_mode(const char* argument) {
     result = cfg_save_record();
     // Dropping characters is the stored behaviour, not a failure: the code
     // stays 0, but whoever typed the path learns what was kept.
-    if (result == CFG_OK && *rest != 0) tell("the path is longer than 50 characters: its first 50 were stored");
-    end_with(result);
+    if (result == CFG_OK && *rest != 0) process_tell("the path is longer than 50 characters: its first 50 were stored");
+    cfg_end_with(result);
 }
 
 void cfg_start(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        write_out(usage);
+        cfg_write_out(usage);
         process_exit(0);
     }
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        write_out("qvconfig ");
-        write_out(CFG_PROGRAM_VERSION);
-        write_out("\n");
+        cfg_write_out("qvconfig ");
+        cfg_write_out(CFG_PROGRAM_VERSION);
+        cfg_write_out("\n");
         process_exit(0);
     }
     if (argc <= 1 || argv[1][0] != '/') cfg_interactive();

@@ -38,25 +38,12 @@ struct Request {
     std::vector<std::string> errors;
 };
 
-// One line on standard error.  It may carry what the user typed (a name,
-// a value, a file name), whose controls are shown as escapes on a terminal.
-void tell(const std::string& line) {
-    static const char name[] = "qvconfig: ";
-    process().write_stderr(name, sizeof name - 1);
-    process_show(ProcessStream::STDERR, line.c_str());
-    process().write_stderr("\n", 1);
-}
-
-void write_out(const std::string& text) { process().write_stdout(text.data(), text.size()); }
-
+// One line each on standard error.  They may carry what the user typed (a
+// name, a value, a file name), whose controls process_tell shows as escapes
+// on a terminal.
 [[noreturn]] void refuse(const std::vector<std::string>& problems) {
-    for (const std::string& p : problems) tell(p);
+    for (const std::string& p : problems) process_tell(p.c_str());
     process_exit(CFG_INVALID_OPTION);
-}
-
-[[noreturn]] void file_failed(uint16_t result) {
-    tell(cfg_file_fault());
-    process_exit(result);
 }
 
 // The option arg names, "--word" or "--word=..." (for a word that takes no
@@ -128,7 +115,7 @@ Request parse(int argc, char** argv) {
 ConfigRecord record_to_show(const Request& r) {
     if (r.defaults) return cfg_default_record;
     uint16_t result = cfg_load_record();
-    if (result != CFG_OK) file_failed(result);
+    if (result != CFG_OK) cfg_end_with(result);
     return cfg_record;
 }
 
@@ -147,21 +134,21 @@ std::size_t setting_named(const char* name, std::vector<std::string>* errors) {
     if (!errors.empty()) refuse(errors);
     ConfigRecord record = record_to_show(r);
     if (r.json) {
-        write_out(cfg_value_json(index, record));
+        cfg_write_out(cfg_value_json(index, record));
     } else {
         // The path may hold controls (/H stores them): a terminal is shown
         // them as escapes, a pipe gets them as they are.
         CfgShownValue v = cfg_setting_value(index, record);
         const std::string text = v.path ? HostLocale::user().from_cp437(v.text.data(), v.text.size()) : v.text;
         process_show(ProcessStream::STDOUT, text.c_str());
-        write_out("\n");
+        cfg_write_out("\n");
     }
     process_exit(0);
 }
 
 [[noreturn]] void show(const Request& r) {
     ConfigRecord record = record_to_show(r);
-    write_out(r.json ? cfg_document_json(record)
+    cfg_write_out(r.json ? cfg_document_json(record)
                      : cfg_document_write(record));
     process_exit(0);
 }
@@ -169,7 +156,7 @@ std::size_t setting_named(const char* name, std::vector<std::string>* errors) {
 // Reads the named settings' file, changes them and saves as the screens do.
 [[noreturn]] void save(const CfgPatch& patch) {
     uint16_t result = cfg_patch_save(patch);
-    if (result != CFG_OK) file_failed(result);
+    if (result != CFG_OK) cfg_end_with(result);
     process_exit(0);
 }
 

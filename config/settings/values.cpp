@@ -197,7 +197,7 @@ std::string cfg_path_from_host(const char* text, std::string* out) {
     char path[CFG_PATH_MAX + 1];
     const char* rest = nullptr;
     if (!cp437_from_host_text(text, path, sizeof path, &rest))
-        return "support_path has a character that QVANE.COM cannot store (code page 437)";
+        return std::string("support_path ") + CFG_PATH_NOT_CP437;
     if (*rest != 0) return "support_path is longer than 50 characters";
     *out = path;
     return "";
@@ -212,7 +212,7 @@ std::string cfg_path_from_utf8(std::string_view text, std::string* out) {
         std::size_t n = utf8_decode(s, left, &c);
         if (n == 0 || c == UTF8_INVALID) return "support_path is not UTF-8 text";
         int byte = c < 0x80 ? static_cast<int>(c) : cp437_from_unicode(c);
-        if (byte <= 0) return "support_path has a character that QVANE.COM cannot store (code page 437)";
+        if (byte <= 0) return std::string("support_path ") + CFG_PATH_NOT_CP437;
         *out += static_cast<char>(byte);
         s += n;
         left -= n;
