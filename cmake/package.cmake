@@ -38,6 +38,11 @@ qv_gzip(${PROJECT_SOURCE_DIR}/docs/qvconfig.1 ${docs_out}/qvconfig.1.gz)
 # changelog is changelog.gz.
 qv_gzip(${QV_CHANGELOG} ${docs_out}/changelog.gz)
 add_custom_target(qv_install_docs ALL DEPENDS ${QV_GZIPPED})
+# Everything `cmake --install` copies, so that a build of this target alone
+# (tools/try, tools/package) can be installed and packaged: the program, the
+# gzipped pages above and the bash completion (tools/).
+add_custom_target(qv_installable)
+add_dependencies(qv_installable qvconfig qv_install_docs qv_completion)
 
 include(GNUInstallDirs)
 install(FILES ${docs_out}/qvconfig.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
