@@ -70,7 +70,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "change the settings stored in the Quorvan
 set(CPACK_PACKAGE_DESCRIPTION [[
 qvconfig reads the 92-byte configuration record in QVANE.COM, lets you
 change it on full-screen menus in a terminal, and writes it back in place.
-qvconfig /H<path> sets the support directory from a script.]])
+From a shell or a script, --show writes every setting as a TOML (or JSON)
+document, --get one value, --set changes settings and --apply takes a
+document back, so settings can be kept, compared and restored; --file works
+on another file than ./QVANE.COM, and /H<path> sets the support directory.
+A bash completion for the options, setting names and values is included.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
