@@ -38,6 +38,11 @@ qv_gzip(${PROJECT_SOURCE_DIR}/docs/qvconfig.1 ${docs_out}/qvconfig.1.gz)
 # changelog is changelog.gz.
 qv_gzip(${QV_CHANGELOG} ${docs_out}/changelog.gz)
 add_custom_target(qv_install_docs ALL DEPENDS ${QV_GZIPPED})
+# Everything `cmake --install` copies, so that a build of this target alone
+# (tools/try, tools/package) can be installed and packaged: the program, the
+# gzipped pages above and the bash completion (tools/).
+add_custom_target(qv_installable)
+add_dependencies(qv_installable qvconfig qv_install_docs qv_completion)
 
 include(GNUInstallDirs)
 install(FILES ${docs_out}/qvconfig.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -65,7 +70,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "change the settings stored in the Quorvan
 set(CPACK_PACKAGE_DESCRIPTION [[
 qvconfig reads the 92-byte configuration record in QVANE.COM, lets you
 change it on full-screen menus in a terminal, and writes it back in place.
-qvconfig /H<path> sets the support directory from a script.]])
+From a shell or a script, --show writes every setting as a TOML (or JSON)
+document, --get one value, --set changes settings and --apply takes a
+document back, so settings can be kept, compared and restored; --file works
+on another file than ./QVANE.COM, and /H<path> sets the support directory.
+A bash completion for the options, setting names and values is included.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
