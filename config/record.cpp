@@ -84,8 +84,11 @@ uint16_t no_longer_holds(uint16_t version) {
 struct SaveUnit {
     std::size_t offset;
     std::size_t size;
-    // Changed only where the text up to its terminator changed: the bytes
-    // after it are written with it, but never make a change of their own.
+    // The path: the bytes after its terminator are no part of its text
+    // (the entry field writes a terminator after every key, /H zeros, the
+    // defaults blanks).  Where only they changed, the area is written only
+    // if the file still holds the area this run read, so a save alone
+    // writes its working record exactly and never undoes another run's path.
     bool text = false;
 };
 
@@ -144,8 +147,9 @@ ConfigRecord merged(const ConfigRecord& held, const ConfigRecord* record, const 
     const auto* before = reinterpret_cast<const unsigned char*>(base);
     for (SaveUnit u : save_units) {
         if (base != nullptr) {
-            bool same = u.text ? cfg_same_path(record, base) : std::memcmp(from + u.offset, before + u.offset, u.size) == 0;
-            if (same) continue;
+            if (std::memcmp(from + u.offset, before + u.offset, u.size) == 0) continue;
+            if (u.text && cfg_same_path(record, base) && std::memcmp(to + u.offset, before + u.offset, u.size) != 0)
+                continue;
         }
         std::memcpy(to + u.offset, from + u.offset, u.size);
     }

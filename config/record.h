@@ -99,8 +99,9 @@ uint16_t cfg_read_record(ConfigRecord* record);
 //
 // A setting is written whole or not at all: each field of the record
 // (magic, version, the sixteen items, reserved), the path as its whole
-// 51-byte area, and each attribute byte of both sets on its own.  The path
-// has changed only where its text has (cfg_same_path).
+// 51-byte area, and each attribute byte of both sets on its own.  A path
+// whose text stayed the same (cfg_same_path) is written only over the area
+// this run read, never over another run's.
 uint16_t cfg_write_changes(const ConfigRecord* record, const ConfigRecord* base);
 // For a caller that did not read the file first: every setting counts as
 // changed, so the whole record is written, after the same lock and check

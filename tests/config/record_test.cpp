@@ -489,6 +489,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [](ConfigRecord& r) { set_path(r, "D:\\ELSEWHERE"); },
                   [](ConfigRecord& r) { r.support_path[9] = 0; },
                   [](ConfigRecord& r) { set_path(r, "D:\\ELSEWHERE"); }},
+        // With nobody else saving, the save writes its working record exactly,
+        // the bytes after the terminator included.
+        MergeCase{"a path typed and erased, alone, is saved as it stands", nullptr, nullptr,
+                  [](ConfigRecord& r) { r.support_path[9] = 0; }, [](ConfigRecord& r) { r.support_path[9] = 0; }},
         // /H stores zeros after the terminator, the defaults have blanks: the
         // defaults restored over a path /H wrote keep the other run's path.
         MergeCase{"the defaults restored over the same path are no change",
