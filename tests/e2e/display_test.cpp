@@ -233,8 +233,6 @@ TEST_F(Display, DirectColourShowsThePcColours) {
 TEST_F(Display, TheCLocaleGetsFramesThroughLineDrawingAndNoUtf8) {
     VtOptions plain = options();
     plain.environment["LANG"] = "C";
-    plain.unset.push_back("LC_ALL");
-    plain.unset.push_back("LC_CTYPE");
     start_at_main_menu(plain);
     expect_row(1, " \u250C" + repeat(H, 76) + "\u2510 ");
     expect_row(2, " " + V + "   Quorvane  Configuration  Utility" + std::string(27, ' ') + "Version 1.0   " + V + " ");
@@ -258,7 +256,6 @@ namespace {
 // QVCONFIG_PALETTE.
 VtOptions unsettled(VtOptions o, const char* term, VtAnswers answers) {
     o.environment.erase("QVCONFIG_PALETTE");
-    o.unset.push_back("STY");  // the tests' own GNU screen, if any
     o.environment["TERM"] = term;
     o.answers = answers;
     return o;

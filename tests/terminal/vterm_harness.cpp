@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "platform/cp437.h"
+#include "tests/support/child_environment.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ bool VtSession::start(const VtOptions& options) {
             signal(SIGTTOU, SIG_DFL);
             close(pid_pipe[1]);
             if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+            for (const char* name : qvtest::child_environment_cleared) unsetenv(name);
             for (const auto& name : options.unset) unsetenv(name.c_str());
             for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
             if (options.nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
