@@ -66,7 +66,7 @@ TEST_F(Display, ColourStepsShowAtOnceAndEnterKeepsThem) {
     EXPECT_TRUE(wait_until([&] { return look_of(cell(4, 11)) == look_of(0x1F); })) << look_of(cell(4, 11));
     press(F5);
     EXPECT_TRUE(wait_until([&] { return look_of(cell(2, 8)) == look_of(0x13); })) << look_of(cell(2, 8));
-    session_.wait_idle();
+    ASSERT_TRUE(session_.wait_idle());
     // The legend and the background stay in the program's attributes 1 and 0.
     EXPECT_EQ(look_of(cell(14, 1)), look_of(0x03));
     EXPECT_EQ(look_of(cell(20, 10)), look_of(0x03));
