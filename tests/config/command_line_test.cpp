@@ -30,7 +30,7 @@ using CommandLine = ProgramRun;
 
 // Catches --help reading QVANE.COM or taking the terminal (there is neither
 // here: either would end with 1 or 5), the usage on the wrong stream, a
-// topic the issue asked for missing, or a line too wide for 80 columns.
+// topic a user looks for missing, or a line too wide for 80 columns.
 TEST_F(CommandLine, HelpAnswersWithoutTheFileOrATerminal) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, std::vector<std::string>{"--help", "/Hx"}}) {
