@@ -12,6 +12,7 @@
 #include <string>
 
 #include "config/record.h"
+#include "config/settings/settings.h"
 #include "tests/config/program_fixture.h"
 #include "tests/support/param_name.h"
 #include "tests/support/repeat.h"
@@ -49,6 +50,18 @@ TEST_F(CommandLine, HelpAnswersWithoutTheFileOrATerminal) {
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     }
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Catches a text option the program takes that --help leaves out (a new row
+// in the option table and no line for it): each is named as a word of its
+// own, not as the start of a longer one.
+TEST_F(CommandLine, HelpNamesEveryTextOption) {
+    RunResult r = run({"--help"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const CfgTextOption& option : cfg_text_options) {
+        const std::string word = option.word;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("[ \\[]" + word + "[ =\\]\n]"))) << word;
+    }
 }
 
 // Catches a version other than the build's, or anything a script would
