@@ -20,12 +20,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "config/record.h"
 #include "config/settings/settings.h"
 #include "platform/keys.h"
+#include "tools/derived_file.h"
 #include "tools/target_image.h"
 
 namespace {
@@ -363,17 +365,10 @@ std::string terminal_dictionary() {
 
 // Writes, or only compares; true when the file holds these bytes already.
 bool put(const fs::path& path, const Bytes& bytes, bool check) {
-    const bool same = fs::exists(path) && read_bytes(path) == bytes;
-    if (check) {
-        if (!same) std::fprintf(stderr, "make_corpus: %s is not what make_corpus writes\n", path.c_str());
-        return same;
-    }
-    fs::create_directories(path.parent_path());
-    if (!write_bytes(path, bytes)) {
-        std::fprintf(stderr, "make_corpus: cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-    return true;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (derived_file_put("make_corpus", path, text, check, "what make_corpus writes")) return true;
+    if (!check) std::exit(1);
+    return false;
 }
 
 }  // namespace

@@ -11,22 +11,6 @@
 
 static_assert(sizeof(wchar_t) == 4, "mbrtowc must give whole Unicode characters (UCS-4)");
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef QV_LEAK_CHECKED
-// Where LOCPATH is set (the tests set it for the locales they make), glibc's
-// newlocale builds the list of folders to search and never frees it: tens
-// of bytes a call, not this program's to free.  Told quietly: standard
-// error is part of what the tests check.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_create_sep\nleak:__argz_add_sep\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
-
 namespace {
 
 // C0, DEL and C1: what a terminal acts on instead of showing.

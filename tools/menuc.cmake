@@ -11,10 +11,12 @@
 # reviewable text committed as tests/menulib/cfgmenus.listing; tools/regen
 # writes it, and a test fails when it is stale.
 add_library(qv_menu_listing STATIC ${CMAKE_CURRENT_LIST_DIR}/menu_listing.cpp)
+# How every tool that makes a committed file writes it or checks it.
+add_library(qv_derived_file STATIC ${CMAKE_CURRENT_LIST_DIR}/derived_file.cpp)
 
 add_executable(menuc ${CMAKE_CURRENT_LIST_DIR}/menuc.cpp)
 target_include_directories(menuc PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(menuc PRIVATE qv_menu_listing)
+target_link_libraries(menuc PRIVATE qv_menu_listing qv_derived_file)
 
 function(qv_compile_menus target source)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)

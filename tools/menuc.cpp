@@ -68,6 +68,7 @@
 
 #include "menu/menu.h"
 #include "script/box.h"
+#include "tools/derived_file.h"
 #include "tools/menu_listing.h"
 
 namespace {
@@ -683,30 +684,6 @@ std::string as_cpp(const std::vector<uint8_t>& data, const std::string& source, 
     return s.str();
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool write_file(const std::string& path, const std::string& bytes) {
-    // Write beside the target and rename, so a failed run never leaves a half file.
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary);
-        if (!f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
-}
-
-// Leaves an unchanged file alone: the build then does not recompile everything
-// that includes the size when only a text changed within its length.
-bool update_file(const std::string& path, const std::string& bytes) {
-    return read_file(path) == bytes || write_file(path, bytes);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -760,17 +737,14 @@ int main(int argc, char** argv) {
         outputs.push_back({args[3], as_items_header(library.names, source)});
         break;
     }
-    if (check) {
-        if (read_file(args[1]) == outputs[0].bytes) return 0;
-        std::cerr << args[1] << " is stale: it is not the library compiled from " << source
-                  << "; run tools/regen and review the diff\n";
-        return 1;
-    }
+    // An unchanged output keeps its time: the build then does not recompile
+    // everything that includes the size when only a text changed within its
+    // length.
+    const std::string made_from = "the library compiled from " + source;
     for (const Output& o : outputs) {
-        if (!(form == Form::Build ? update_file(o.path, o.bytes) : write_file(o.path, o.bytes))) {
-            std::cerr << o.path << ": cannot write\n";
-            return 1;
-        }
+        if (derived_file_put("menuc", o.path, o.bytes, check, made_from)) continue;
+        if (check) std::cerr << "menuc: run tools/regen and review the diff\n";
+        return 1;
     }
     return 0;
 }

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "platform/headless.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
+#include "tools/derived_file.h"
 #include "tools/target_image.h"
 
 namespace {
@@ -212,23 +212,9 @@ int main(int argc, char** argv) {
         const Screen s = run(scene);
         const fs::path file = folder / (std::string(scene.name) + ".svg");
         const std::string picture = svg(s, scene.title);
-        if (check) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream committed;
-            committed << in.rdbuf();
-            if (committed.str() != picture) {
-                std::fprintf(stderr, "screenshot: %s is stale: run tools/regen and review the diff\n", file.c_str());
-                ++failures;
-            }
-            continue;
-        }
-        std::ofstream out(file, std::ios::trunc);
-        out << picture;
-        if (!out) {
-            std::fprintf(stderr, "screenshot: cannot write %s\n", file.c_str());
-            ++failures;
-        }
+        if (!derived_file_put("screenshot", file, picture, check, "what the program shows")) ++failures;
     }
+    if (check && failures > 0) std::fprintf(stderr, "screenshot: run tools/regen and review the diff\n");
     fs::remove(CFG_TARGET_FILE);
     // Out of the scratch folder before removing it; if that fails it stays.
     if (::chdir("/") == 0) ::rmdir(scratch);

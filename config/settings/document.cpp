@@ -21,7 +21,17 @@
 // on and is undefined behaviour under clang where they are off, though
 // parse_key() itself refuses such a character.  Those assumptions are
 // compiled as nothing, so that it does.
+//
+// Both are written against toml++ 3.3.0's own headers: another version may
+// have moved those marks, or fixed them, and is refused here before any of
+// it is compiled, rather than built with the marks where they happen to be.
 #include <cstdint>
+#if __has_include(<toml++/impl/version.h>)
+#include <toml++/impl/version.h>
+#endif
+#if !defined(TOML_LIB_MAJOR) || TOML_LIB_MAJOR != 3 || TOML_LIB_MINOR != 3 || TOML_LIB_PATCH != 0
+#error "the settings document is written for toml++ 3.3.0: check the unreachable and assume marks below against this version, then change the version here"
+#endif
 #include <toml++/impl/preprocessor.h>
 #undef TOML_ASSERT_ASSUME
 #define TOML_ASSERT_ASSUME(expr) static_cast<void>(0)

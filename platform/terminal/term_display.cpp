@@ -22,17 +22,14 @@ bool TermDisplay::open() {
     int colours = 0;
     caps_ = term_caps_query(TERMINAL_OUT, &colours);
     caps_.charset = term_charset_for_locale(caps_.lines);
-    PaletteFacts facts;
-    facts.no_color = std::getenv("NO_COLOR");
-    facts.qvconfig_palette = std::getenv("QVCONFIG_PALETTE");
-    facts.colorterm = std::getenv("COLORTERM");
-    facts.colours = colours;
-    facts.direct_colour = caps_.direct_colour;
-    PaletteChoice choice = term_choose_palette(facts);
-    caps_.palette = choice.palette;
-    // Intensity is a colour of its own in these palettes, never bold.
-    if (choice.palette != Palette::TERMINAL) caps_.colours = 16;
-    open_to_answer_ = term_palette_open_to_answer(facts) && term_may_ask(std::getenv("TERM"), std::getenv("STY"));
+    facts_.no_color = std::getenv("NO_COLOR");
+    facts_.qvconfig_palette = std::getenv("QVCONFIG_PALETTE");
+    facts_.colorterm = std::getenv("COLORTERM");
+    facts_.colours = colours;
+    facts_.direct_colour = caps_.direct_colour;
+    PaletteChoice choice = term_choose_palette(facts_);
+    use_palette(choice.palette);
+    open_to_answer_ = term_palette_open_to_answer(facts_) && term_may_ask(std::getenv("TERM"), std::getenv("STY"));
 
     const char* mouse_setting = std::getenv("QVCONFIG_MOUSE");
     const bool mouse = mouse_setting == nullptr || std::strcmp(mouse_setting, "off") != 0;
@@ -102,10 +99,17 @@ void TermDisplay::ask(const char* question) {
     write(out, false);
 }
 
-void TermDisplay::use_direct_colour() {
-    if (caps_.palette == Palette::DIRECT) return;
-    caps_.palette = Palette::DIRECT;
-    caps_.colours = 16;
+void TermDisplay::use_palette(Palette palette) {
+    caps_.palette = palette;
+    // Intensity is a colour of its own in these palettes, never bold.
+    if (palette != Palette::TERMINAL) caps_.colours = 16;
+}
+
+void TermDisplay::answered_direct_colour() {
+    facts_.answered_direct = true;
+    const Palette palette = term_choose_palette(facts_).palette;
+    if (palette == caps_.palette) return;
+    use_palette(palette);
     renderer_.set_caps(caps_);
     renderer_.forget();
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/terminal/term_caps.h"
 #include "platform/terminal/term_render.h"
 
 class TermDisplay {
@@ -30,9 +31,10 @@ public:
     // Writes a question to the terminal, on the screen the frames go to,
     // before the first frame, which clears whatever it left there.
     void ask(const char* question);
-    // The terminal said it shows direct colour: the PC's exact colours from
-    // the next frame on, every cell drawn again.
-    void use_direct_colour();
+    // The terminal said it shows direct colour: the palette decided again
+    // with that answer (the PC's exact colours, unless the environment
+    // settled it), from the next frame on, every cell drawn again.
+    void answered_direct_colour();
 
     // Takes a resize or a return from a stop into account.
     void update_size();
@@ -52,8 +54,10 @@ private:
     // Writes what tty_frame_begin() began.
     void write(const std::string& out, bool last);
     void write_page_text(const uint8_t* cells);
+    void use_palette(Palette palette);
 
     TermCaps caps_;
+    PaletteFacts facts_;  // what decided the palette, kept for a late answer
     TermRenderer renderer_;
     std::string mouse_on_;  // empty when QVCONFIG_MOUSE=off
     bool clear_pending_ = false;

@@ -240,7 +240,7 @@ private:
     // one changes the palette from the next frame on.
     void ask_about_colour() {
         input_.set_reply_sink([this](const TermReply& reply) {
-            if (question_.take(reply) && question_.direct()) display_.use_direct_colour();
+            if (question_.take(reply) && question_.direct()) display_.answered_direct_colour();
         });
         display_.ask(TermColourQuestion::text());
         const int64_t until = term_now_ms() + TERM_ANSWER_WAIT_MS;

@@ -2,18 +2,20 @@
 // before the terminal changes: the saved termios and the exact bytes that
 // give the terminal back.  They make only async-signal-safe calls: they
 // write those bytes, put the modes and the descriptors' flags back, point
-// the frames' descriptor elsewhere, stop and continue the process, and set
-// flags; repainting after SIGCONT or SIGWINCH happens in the key wait.
+// the frames' descriptor elsewhere, end, stop and continue the process, and
+// set flags; repainting after SIGCONT or SIGWINCH happens in the key wait.
 // While one runs every ending signal and the stop are held, so that none
 // cuts short what another is writing.  SIGCONT and SIGWINCH are blocked
 // except inside the key wait's ppoll(), so a flag set by their handlers is
 // never missed and the wait needs no wake-up pipe.
 //
 // Frames wait for the terminal as long as it takes: a paused terminal loses
-// none.  The ways out (an end, a signal, a stop) wait too, since what they
-// write is what gives the terminal back, but never for long: a terminal that
-// takes nothing for END_PATIENCE_MS is given up on, so that no terminal can
-// hold the process, even while ending signals are blocked.  Frames are
+// none.  The ways out (an end, a signal, a stop) and the last frame, which
+// is part of the end, wait too, since what they write is what gives the
+// terminal back, but never for long: a terminal that takes nothing for
+// END_PATIENCE_MS is given up on, and not waited for again until a frame
+// reaches it, so that no terminal can hold the process, even while ending
+// signals are blocked.  Frames are
 // written through a descriptor of their own, which a stop points at
 // /dev/null while a frame is under way: the rest of a frame cut by Ctrl-Z
 // goes nowhere, instead of onto the user's screen after `fg`.
@@ -93,8 +95,9 @@ bool write_all(int fd, const char* bytes, std::size_t length) {
     return true;
 }
 
-// A write on a way out (tty_write_on_the_way_out).  Without `waiting`, or
-// on a terminal that is gone (EIO), it writes only what is taken at once.
+// A write on a way out (tty_write_on_the_way_out).  Without `waiting`, on a
+// terminal that is gone (EIO), or on one a way out has given up on, it
+// writes only what is taken at once.
 bool write_on_the_way_out(int fd, const char* bytes, std::size_t length, bool waiting) {
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -352,8 +355,8 @@ bool tty_frame_write(const char* bytes, std::size_t length, bool last) {
     // takes, with the ending signals let in: a terminal that takes nothing
     // must not keep a signal from ending the program.  The last is part of
     // the end, and may come while they are held (after a save), so it waits
-    // only as a way out does.  If the terminal refuses the bytes, what follows must cancel a
-    // sequence they may have been cut in.
+    // only as a way out does.  If the terminal refuses the bytes, what
+    // follows must cancel a sequence they may have been cut in.
     bool sent = last ? write_on_the_way_out(frame_fd, bytes, length, true) : write_all(frame_fd, bytes, length);
     writing_frame = sent ? 0 : 1;
     // Read again after a stop that gave up on it: worth waiting for.

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "config/record.h"
+#include "config/settings/settings.h"
 #include "tests/config/program_fixture.h"
+#include "tests/support/param_name.h"
 #include "tests/support/repeat.h"
 #include "tests/support/test_locale.h"
 
@@ -29,7 +31,7 @@ using CommandLine = ProgramRun;
 
 // Catches --help reading QVANE.COM or taking the terminal (there is neither
 // here: either would end with 1 or 5), the usage on the wrong stream, a
-// topic the issue asked for missing, or a line too wide for 80 columns.
+// topic a user looks for missing, or a line too wide for 80 columns.
 TEST_F(CommandLine, HelpAnswersWithoutTheFileOrATerminal) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, std::vector<std::string>{"--help", "/Hx"}}) {
@@ -48,6 +50,18 @@ TEST_F(CommandLine, HelpAnswersWithoutTheFileOrATerminal) {
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     }
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Catches a text option the program takes that --help leaves out (a new row
+// in the option table and no line for it): each is named as a word of its
+// own, not as the start of a longer one.
+TEST_F(CommandLine, HelpNamesEveryTextOption) {
+    RunResult r = run({"--help"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const CfgTextOption& option : cfg_text_options) {
+        const std::string word = option.word;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("[ \\[]" + word + "[ =\\]\n]"))) << word;
+    }
 }
 
 // Catches a version other than the build's, or anything a script would
@@ -163,44 +177,61 @@ TEST_F(CommandLine, ACutPathIsToldAndStillStored) {
     EXPECT_EQ(r.err, "qvconfig: QVANE.COM: cannot open for writing: read-only\n") << "nothing was stored";
 }
 
+namespace {
+
+struct LocaleCase {
+    const char* what;
+    const TestLocale& (*locale)();
+    std::string path;
+    std::optional<std::string> stored;  // none: refused, the file unchanged
+    bool cut;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.what; }
+
+const std::string a49(49, 'a');
+const std::string a50(50, 'a');
+const LocaleCase locale_cases[] = {
+    {"Latin-1 e acute", latin1_locale, "C:\\caf\xE9", "C:\\caf\x82", false},
+    {"Latin-1 three quarters", latin1_locale, "C:\\\xBE", std::nullopt, false},
+    {"Latin-1 C1 control", latin1_locale, "C:\\\x9B", std::nullopt, false},
+    {"Big5 degree sign", big5_locale, "C:\\\xA2\x58", "C:\\\xF8", false},
+    {"Big5 character code page 437 lacks", big5_locale, "C:\\\xA5\x44", std::nullopt, false},
+    {"Big5 lead byte alone", big5_locale, "C:\\\xA5", std::nullopt, false},
+    {"Big5 49 and a double-byte one", big5_locale, a49 + "\xA2\x58", a49 + "\xF8", false},
+    {"Big5 49 and one code page 437 lacks", big5_locale, a49 + "\xA5\x44", std::nullopt, false},
+    {"Big5 50 and one more", big5_locale, a50 + "\xA5\x44", a50, true},
+    {"GBK double line", gbk_locale, "C:\\\xA8\x54", "C:\\\xCD", false},
+    {"GBK character code page 437 lacks", gbk_locale, "C:\\\x81\x44", std::nullopt, false},
+    {"Shift-JIS plus-minus between separators", sjis_locale, "C:\\\x81\x7D\\x", "C:\\\xF1\\x", false},
+};
+
+// Each case on its own: a locale this machine cannot have skips its cases
+// alone, with the reason.
+class StoredIn : public ProgramRun, public ::testing::WithParamInterface<LocaleCase> {
+protected:
+    void SetUp() override {
+        const TestLocale& l = GetParam().locale();
+        if (!l.missing.empty()) GTEST_SKIP() << l.missing;
+    }
+};
+
+}  // namespace
+
 // Catches a character of a Latin-1 or double-byte locale stored byte by byte:
 // é of Latin-1 stored as its own byte (Θ in code page 437), the second byte
 // of a double-byte character stored as a letter, its lead byte kept alone at
 // the end of the room; a character code page 437 lacks, or a broken one,
 // stored instead of refused; or the path separator of Shift-JIS changed.
-TEST_F(CommandLine, EachCharacterOfTheLocaleIsStoredWhole) {
-    for (const TestLocale* l : {&latin1_locale(), &big5_locale(), &gbk_locale(), &sjis_locale()})
-        if (!l->missing.empty()) GTEST_SKIP() << l->missing;
-    struct Case {
-        const char* what;
-        const TestLocale& locale;
-        std::string path;
-        std::optional<std::string> stored;  // none: refused, the file unchanged
-        bool cut;
-    };
-    const std::string a49(49, 'a');
-    const std::string a50(50, 'a');
-    const Case cases[] = {
-        {"Latin-1 e acute", latin1_locale(), "C:\\caf\xE9", "C:\\caf\x82", false},
-        {"Latin-1 three quarters", latin1_locale(), "C:\\\xBE", std::nullopt, false},
-        {"Latin-1 C1 control", latin1_locale(), "C:\\\x9B", std::nullopt, false},
-        {"Big5 degree sign", big5_locale(), "C:\\\xA2\x58", "C:\\\xF8", false},
-        {"Big5 character code page 437 lacks", big5_locale(), "C:\\\xA5\x44", std::nullopt, false},
-        {"Big5 lead byte alone", big5_locale(), "C:\\\xA5", std::nullopt, false},
-        {"Big5 49 and a double-byte one", big5_locale(), a49 + "\xA2\x58", a49 + "\xF8", false},
-        {"Big5 49 and one code page 437 lacks", big5_locale(), a49 + "\xA5\x44", std::nullopt, false},
-        {"Big5 50 and one more", big5_locale(), a50 + "\xA5\x44", a50, true},
-        {"GBK double line", gbk_locale(), "C:\\\xA8\x54", "C:\\\xCD", false},
-        {"GBK character code page 437 lacks", gbk_locale(), "C:\\\x81\x44", std::nullopt, false},
-        {"Shift-JIS plus-minus between separators", sjis_locale(), "C:\\\x81\x7D\\x", "C:\\\xF1\\x", false},
-    };
-    for (const Case& c : cases) {
-        write_file(target, original);
-        RunResult r = run({"/H" + c.path}, c.locale.environment());
-        const bool refused = !c.stored.has_value();
-        EXPECT_EQ(r.exit_code, refused ? 100 : 0) << c.what;
-        EXPECT_EQ(r.out, "") << c.what;
-        EXPECT_EQ(r.err, refused ? REFUSED : c.cut ? CUT_NOTICE : "") << c.what;
-        EXPECT_EQ(read_file(target), refused ? original : with_path(*c.stored)) << c.what;
-    }
+TEST_P(StoredIn, EachCharacterOfTheLocaleIsStoredWhole) {
+    const LocaleCase& c = GetParam();
+    write_file(target, original);
+    RunResult r = run({"/H" + c.path}, c.locale().environment());
+    const bool refused = !c.stored.has_value();
+    EXPECT_EQ(r.exit_code, refused ? 100 : 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, refused ? REFUSED : c.cut ? CUT_NOTICE : "");
+    EXPECT_EQ(read_file(target), refused ? original : with_path(*c.stored));
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, StoredIn, ::testing::ValuesIn(locale_cases), NameByWhat());

@@ -16,7 +16,8 @@
 
 namespace qvtest {
 
-// For runs whose arguments are UTF-8 whatever the test's own locale.
+// For runs whose arguments are UTF-8: without it the program runs in the C
+// locale, whatever the developer's shell names.
 inline const std::vector<std::string> UTF8 = {"LC_ALL=C.UTF-8"};
 
 // The folder starts empty: a test that needs QVANE.COM writes it.

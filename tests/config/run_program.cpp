@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/child_environment.h"
+
 namespace qvtest {
 
 namespace {
@@ -54,6 +56,7 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
         ::close(out_pipe[0]);
         ::close(err_pipe[0]);
         if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+        for (const char* name : child_environment_cleared) ::unsetenv(name);
         for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(binary.c_str()));

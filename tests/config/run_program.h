@@ -15,8 +15,9 @@ struct RunResult {
     std::string err;
 };
 
-// env entries are "NAME=value" added to (or replacing in) the test's own
-// environment.  With input, standard input is a pipe that gives it and ends.
+// env entries are "NAME=value" added to the test's own environment, less the
+// names that change the program's behaviour (tests/support/child_environment.h):
+// without LC_ALL or LANG among them it runs in the C locale.  With input, standard input is a pipe that gives it and ends.
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args,
                       const std::filesystem::path& cwd, const std::vector<std::string>& env = {},
                       const std::string* input = nullptr);

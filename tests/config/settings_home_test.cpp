@@ -19,9 +19,11 @@ std::string read_text(const std::string& path) {
     return s.str();
 }
 
-// What the completion function offers for the line typed so far.
+// What the completion function offers for the line typed so far.  In the C
+// locale: bash warns on standard error about a locale of the developer's
+// shell that this machine lacks.
 std::string complete(const std::string& line) {
-    std::string command = "bash -c '"
+    std::string command = "LC_ALL=C bash -c '"
                           "COMP_WORDBREAKS=$\" \\t\\n\\\"\\x27><=;|&(:\"; "
                           "source \"$0\"; COMP_LINE=\"$1\"; COMP_POINT=${#COMP_LINE}; _qvconfig; "
                           "((${#COMPREPLY[@]})) && printf \"%s\\n\" \"${COMPREPLY[@]}\"' " QV_COMPLETION_SCRIPT " \"" + line + "\" 2>&1";

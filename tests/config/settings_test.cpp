@@ -417,6 +417,10 @@ TEST(DocumentErrors, ALongDocumentIsNotReadAgainWithoutEnd) {
 
 namespace {
 
+// Any fixed seed will do: the same records in every run, so that a failure
+// repeats and its document can be read.
+constexpr std::mt19937::result_type RECORDS_SEED = 12345;
+
 // A record the screens can make: any path of up to 50 code page 437
 // characters (junk after its terminator), every item at a value the screens
 // write, colours of any byte, reserved bytes of any kind.
@@ -467,7 +471,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // onto B gives R's bytes in every setting (the path up to its terminator),
 // B's bytes everywhere else, and the same document again.
 TEST(RoundTrip, AnyScreensRecordOntoAnyBase) {
-    std::mt19937 rng(19);
+    std::mt19937 rng(RECORDS_SEED);
     for (int round = 0; round < 3000; ++round) {
         const ConfigRecord R = screens_record(rng);
         const ConfigRecord B = round % 3 == 0 ? cfg_default_record : any_record(rng);
@@ -500,7 +504,7 @@ TEST(RoundTrip, AnyScreensRecordOntoAnyBase) {
 // or a right line refused with it: such a record's document is refused on
 // exactly the lines that say so.
 TEST(RoundTrip, ValuesTheScreensNeverWriteAreRefusedLineByLine) {
-    std::mt19937 rng(22);
+    std::mt19937 rng(RECORDS_SEED);
     for (int round = 0; round < 1000; ++round) {
         const ConfigRecord R = any_record(rng);
         const std::string document = cfg_document_write(R);

@@ -151,10 +151,11 @@ protected:
 
     // The box OPENERR, once, on rows `top` to `top` + 3, in its colours.
     void expect_box_once(int top) {
+        const std::string message = menu_text_utf8(qvtest::OPENERR_BOX.menu, qvtest::OPENERR_BOX.message);
         int shown = 0;
-        for (int row = 1; row <= 25; ++row) shown += row_text(row).find("Can't open QVANE.COM file.") != std::string::npos;
+        for (int row = 1; row <= 25; ++row) shown += row_text(row).find(message) != std::string::npos;
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(row_text(top + 1), " \u2551" + pad("  Can't open QVANE.COM file.", 76) + "\u2551 ");
+        EXPECT_EQ(row_text(top + 1), " \u2551" + pad("  " + message, 76) + "\u2551 ");
         EXPECT_EQ(look_of(cell(top + 1, 5)), look_of(0x0E));
         EXPECT_EQ(look_of(cell(top, 2)), look_of(0x03));
     }

@@ -66,7 +66,7 @@ TEST_F(Display, ColourStepsShowAtOnceAndEnterKeepsThem) {
     EXPECT_TRUE(wait_until([&] { return look_of(cell(4, 11)) == look_of(0x1F); })) << look_of(cell(4, 11));
     press(F5);
     EXPECT_TRUE(wait_until([&] { return look_of(cell(2, 8)) == look_of(0x13); })) << look_of(cell(2, 8));
-    session_.wait_idle();
+    ASSERT_TRUE(session_.wait_idle());
     // The legend and the background stay in the program's attributes 1 and 0.
     EXPECT_EQ(look_of(cell(14, 1)), look_of(0x03));
     EXPECT_EQ(look_of(cell(20, 10)), look_of(0x03));
@@ -233,8 +233,6 @@ TEST_F(Display, DirectColourShowsThePcColours) {
 TEST_F(Display, TheCLocaleGetsFramesThroughLineDrawingAndNoUtf8) {
     VtOptions plain = options();
     plain.environment["LANG"] = "C";
-    plain.unset.push_back("LC_ALL");
-    plain.unset.push_back("LC_CTYPE");
     start_at_main_menu(plain);
     expect_row(1, " \u250C" + repeat(H, 76) + "\u2510 ");
     expect_row(2, " " + V + "   Quorvane  Configuration  Utility" + std::string(27, ' ') + "Version 1.0   " + V + " ");
@@ -258,7 +256,6 @@ namespace {
 // QVCONFIG_PALETTE.
 VtOptions unsettled(VtOptions o, const char* term, VtAnswers answers) {
     o.environment.erase("QVCONFIG_PALETTE");
-    o.unset.push_back("STY");  // the tests' own GNU screen, if any
     o.environment["TERM"] = term;
     o.answers = answers;
     return o;

@@ -103,7 +103,6 @@ VtOptions Program::options(bool no_colour) const {
     options.directory = dir_.path().string();
     options.environment["TERM"] = "xterm-256color";
     options.environment["LANG"] = "C.UTF-8";
-    options.unset = {"LINES", "COLUMNS", "COLORTERM", "NO_COLOR", "QVCONFIG_TRACE"};
     // The screens' colours checked as the terminal's own sixteen; the
     // palettes have tests of their own.
     options.environment["QVCONFIG_PALETTE"] = "terminal";

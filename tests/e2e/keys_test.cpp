@@ -151,7 +151,7 @@ TEST_F(Keys, DoubleByteCharactersAreOneKey) {
     expect_text(menu_text("PATH", PATH_PROMPT));
     press("\xA5\x44" "\xA2\x58" + ENTER);  // 主, refused whole, then °
     press(ESC);
-    expect_text("Save Configuration and Exit");
+    expect_text(menu_text("MAIN", MAIN_SAVE));
     press(repeat(DOWN, 3) + ENTER);
     expect_text(menu_text("SAVE", SAVE_QUESTION));
     press(ENTER);

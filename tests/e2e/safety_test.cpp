@@ -181,10 +181,10 @@ TEST_P(SafetyStalledEnd, TerminalReadAgainIsGivenBackWhole) {
     const Bytes original = write_default_target();
     stall_on_the_colour_screen();
     ::kill(session_.pid(), GetParam());
-    // Nothing read until the signal is taken and its end waits for room (or,
-    // dropping the bytes, has already ended).
+    // Nothing read until the signal is taken and its end waits for room: an
+    // end that dropped the bytes is gone instead of held in its write.
     ASSERT_TRUE(session_.wait_modes_given_back());
-    session_.wait_output_stalled();
+    EXPECT_TRUE(session_.wait_output_stalled()) << "the end did not wait for room for its last bytes";
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << std::hex << status;

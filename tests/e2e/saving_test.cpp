@@ -55,7 +55,7 @@ protected:
     }
     void back_to_main_menu() {
         press(ESC);
-        expect_text("Save Configuration and Exit");
+        expect_text(menu_text("MAIN", MAIN_SAVE));
     }
     void answer_save() {
         press("s");

@@ -29,6 +29,7 @@
 #include "menu/menu.h"
 #include "tests/menu/golden_attributes.h"
 #include "tests/support/screen_dump.h"
+#include "tools/derived_file.h"
 #include "tools/menu_listing.h"
 
 namespace {
@@ -220,18 +221,10 @@ int main(int argc, char** argv) {
         }
         const fs::path file = folder / (name + ".screen");
         written.insert(file.filename().string());
-        if (check) {
-            if (read_text(file) != screen) {
-                std::fprintf(stderr, "make_menu_goldens: %s is stale: it is not the screen of menu %s in %s\n",
-                             file.c_str(), name.c_str(), listing_path.c_str());
-                same = false;
-            }
-            continue;
-        }
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (!(out << screen)) {
-            std::fprintf(stderr, "make_menu_goldens: cannot write %s\n", file.c_str());
-            return 1;
+        const std::string made_from = "the screen of menu " + name + " in " + listing_path.string();
+        if (!derived_file_put("make_menu_goldens", file, screen, check, made_from)) {
+            if (!check) return 1;
+            same = false;
         }
     }
     // A screen of a menu the library no longer has.

@@ -10,6 +10,7 @@
 
 #include "platform/keys.h"
 #include "platform/terminal/term_keys.h"
+#include "tests/support/param_name.h"
 #include "tests/support/repeat.h"
 #include "tests/support/test_locale.h"
 
@@ -408,37 +409,40 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
 // characters: in Latin-1 none is, they are the C1 controls; in Windows'
 // Latin code page most are (9Ch is oe), a few are left undefined (90h).
 struct LegacyCase {
+    const char* what;
     const qvtest::TestLocale& (*locale)();
     std::string bytes;
     std::vector<uint16_t> keys;
 };
 
+void PrintTo(const LegacyCase& c, std::ostream* out) { *out << c.what; }
+
 const qvtest::TestLocale& cp1252_locale() { return qvtest::test_locale("en_US.CP1252", "CP1252"); }
+
+const LegacyCase legacy_cases[] = {
+    {"Latin-1 8-bit CSI", qvtest::latin1_locale, "\x9b" "B", {KEY_DOWN}},
+    {"Latin-1 8-bit CSI reply", qvtest::latin1_locale, "\x9b?2026;2$y" "x", {key_named("x")}},
+    {"Latin-1 8-bit DCS ended by ESC backslash", qvtest::latin1_locale, "\x90" "1$r0m\x1b\\" "x", {key_named("x")}},
+    {"Latin-1 8-bit DCS ended by 9Ch", qvtest::latin1_locale, "\x90" "1$r0m\x9c" "x", {key_named("x")}},  // 9Ch is ST here
+    {"Latin-1 e acute", qvtest::latin1_locale, "\xe9", {key_named("Char 82h")}},
+    // 9Ch is a character, so no ST: the string runs on and is given up.
+    {"CP1252 8-bit DCS with oe in it", cp1252_locale, "\x90" "1$r0m\x9c" "x", {}},
+    {"CP1252 oe", cp1252_locale, "\x9c" "x", {key_named("x")}},  // no code page 437 byte, and no introducer
+};
+
+using EightBitIn = qvtest::InLocale<LegacyCase>;
 
 // Catches 8-bit introducers not recognised where the locale has no
 // character for them, or a character of the locale taken for one.
-TEST(KeyDecoder, EightBitIntroducersWhereTheLocaleHasNoCharacter) {
-    const LegacyCase cases[] = {
-        {qvtest::latin1_locale, "\x9b" "B", {KEY_DOWN}},
-        {qvtest::latin1_locale, "\x9b?2026;2$y" "x", {key_named("x")}},
-        {qvtest::latin1_locale, "\x90" "1$r0m\x1b\\" "x", {key_named("x")}},
-        {qvtest::latin1_locale, "\x90" "1$r0m\x9c" "x", {key_named("x")}},  // 9Ch is ST here
-        {qvtest::latin1_locale, "\xe9", {key_named("Char 82h")}},
-        // 9Ch is a character, so no ST: the string runs on and is given up.
-        {cp1252_locale, "\x90" "1$r0m\x9c" "x", {}},
-        {cp1252_locale, "\x9c" "x", {key_named("x")}},  // oe: no code page 437 byte, and no introducer
-    };
-    for (const LegacyCase& c : cases) {
-        const qvtest::TestLocale& l = c.locale();
-        if (!l.missing.empty()) GTEST_SKIP() << l.missing;
-        std::unique_ptr<HostLocale> locale = qvtest::open_test_locale(l);
-        ASSERT_NE(locale, nullptr) << l.name;
-        Watched watched;
-        watched.decoder.set_legacy_input(locale.get());
-        watched.feed(c.bytes, 0);
-        EXPECT_EQ(watched.finish(LONG_AFTER).keys, c.keys) << l.name << " " << c.bytes;
-    }
+TEST_P(EightBitIn, IntroducersOnlyWhereTheLocaleHasNoCharacter) {
+    const LegacyCase& c = GetParam();
+    Watched watched;
+    watched.decoder.set_legacy_input(locale_.get());
+    watched.feed(c.bytes, 0);
+    EXPECT_EQ(watched.finish(LONG_AFTER).keys, c.keys);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, EightBitIn, ::testing::ValuesIn(legacy_cases), NameByWhat());
 
 // Input with pauses: each read at its time (ms), the decoder's waits
 // expired as the terminal layer expires them, before every read.

@@ -27,7 +27,6 @@ VtOptions demo(const std::string& term, bool no_colour = false) {
     options.environment["TERM"] = term;
     options.environment["LANG"] = "C.UTF-8";
     options.environment["QVCONFIG_PALETTE"] = "terminal";
-    options.unset = {"COLORTERM", "NO_COLOR"};
     if (no_colour) options.environment["NO_COLOR"] = "1";
     return options;
 }

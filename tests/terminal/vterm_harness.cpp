@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ extern "C" {
 }
 
 #include "platform/cp437.h"
+#include "tests/support/child_environment.h"
 
 namespace {
 
@@ -56,13 +58,31 @@ bool read_io_counts(pid_t pid, ProcessIo* io) {
     return true;
 }
 
-// The system call a process is blocked in, from /proc/PID/syscall:
-// "7 fds nfds timeout ..." for poll, "271 fds nfds tmo_p ..." for ppoll,
-// "1 fd buffer count ..." for write, "running" outside a system call.  The
-// kernel refuses the read (EAGAIN) when the process changes state meanwhile.
+// The system call a process is blocked in, from /proc/PID/syscall: its
+// number and arguments ("<SYS_ppoll> fds nfds tmo_p ...", "<SYS_write> fd
+// buffer count ..."), or "running" outside a system call.  The kernel
+// refuses the read (EAGAIN) when the process changes state meanwhile.
 struct BlockedIn {
     long number = -1;  // -1: running, or not known
     unsigned long long args[3] = {};
+
+    // poll(2) is a call of its own only on some architectures; elsewhere
+    // the C library's poll is ppoll.
+    bool in_poll() const {
+#ifdef SYS_poll
+        if (number == SYS_poll) return true;
+#endif
+        return number == SYS_ppoll;
+    }
+    // A poll without a timeout: poll's is a number (negative: none),
+    // ppoll's a pointer (null: none).
+    bool in_endless_poll() const {
+#ifdef SYS_poll
+        if (number == SYS_poll) return static_cast<int>(args[2]) < 0;
+#endif
+        return number == SYS_ppoll && args[2] == 0;
+    }
+    bool in_write() const { return number == SYS_write; }
 };
 
 BlockedIn blocked_in(pid_t pid) {
@@ -80,8 +100,7 @@ BlockedIn blocked_in(pid_t pid) {
 bool process_io(pid_t pid, ProcessIo* io) {
     if (!read_io_counts(pid, io)) return false;
     BlockedIn call = blocked_in(pid);
-    bool endless = (call.number == 7 && static_cast<int>(call.args[2]) < 0) ||
-                   (call.number == 271 && call.args[2] == 0);
+    bool endless = call.in_endless_poll();
     // The counts belong to this wait only if nothing was read or written
     // between the two looks.
     ProcessIo after;
@@ -236,6 +255,7 @@ bool VtSession::start(const VtOptions& options) {
             signal(SIGTTOU, SIG_DFL);
             close(pid_pipe[1]);
             if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+            for (const char* name : qvtest::child_environment_cleared) unsetenv(name);
             for (const auto& name : options.unset) unsetenv(name.c_str());
             for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
             if (options.nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
@@ -558,8 +578,8 @@ bool VtSession::wait_stopped(int timeout_ms) {
 // write(2), or (on a non-blocking tty) polling for room to write.
 bool output_held(pid_t pid) {
     BlockedIn call = blocked_in(pid);
-    if (call.number == 1) return true;
-    if (call.number != 7 && call.number != 271) return false;
+    if (call.in_write()) return true;
+    if (!call.in_poll()) return false;
     unsigned long long fds = call.args[0];
     pollfd first{};
     std::string path = "/proc/" + std::to_string(pid) + "/mem";

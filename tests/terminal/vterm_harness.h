@@ -81,8 +81,10 @@ struct VtOptions {
     std::string program;
     std::vector<std::string> arguments;   // without argv[0]
     std::string directory;                // empty: the current one
-    // The child's environment is the test's, less `unset`, then with
-    // `environment` set over it: a name in both ends up set.
+    // The child's environment is the test's, less the names that change
+    // the program's behaviour (tests/support/child_environment.h) and less
+    // `unset`, then with `environment` set over it: a name in both ends up
+    // set.  TERM is among those cleared: every test names its terminal.
     std::map<std::string, std::string> environment;  // TERM, NO_COLOR, ...
     std::vector<std::string> unset;
     bool stdin_null = false;              // standard input from /dev/null instead of the pty
