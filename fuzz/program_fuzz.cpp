@@ -73,7 +73,9 @@ void on_write_open() {
     check(used > 0, "QVANE.COM was opened for writing before any key");
     uint16_t last = keys[used - 1];
     uint8_t c = key_char(last);
-    check(key_scan(last) == key_scan(KEY_ENTER) || c == 'y' || c == 'Y',
+    // A click answers a box as Enter does.
+    const bool click = is_mouse_word(last) && mouse_action(last) == MOUSE_LEFT_CLICK;
+    check(key_scan(last) == key_scan(KEY_ENTER) || c == 'y' || c == 'Y' || click,
           "QVANE.COM was opened for writing after a key that answers nothing");
     // SAVE keeps current and state between runs, and opens on Yes; only a
     // run that ended on Yes leaves both, and such a run always writes.
