@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/process.h"
+
 namespace {
 
 class HostFiles final : public FileService {
@@ -63,13 +65,24 @@ public:
     // ends the wait with it; one whose handler returns (a resize) does not.
     bool lock(int handle, FileLock kind) override {
         clear_error();
-        while (::flock(handle, kind == FileLock::shared ? LOCK_SH : LOCK_EX) != 0) {
+        const int operation = kind == FileLock::shared ? LOCK_SH : LOCK_EX;
+        if (::flock(handle, operation | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            fail(errno);
+            return false;
+        }
+        // Another program holds it, for as long as it likes.
+        process().waiting_on_another_program(true);
+        bool held = true;
+        while (::flock(handle, operation) != 0) {
             if (errno != EINTR) {
                 fail(errno);
-                return false;
+                held = false;
+                break;
             }
         }
-        return true;
+        process().waiting_on_another_program(false);
+        return held;
     }
 
     long size(int handle) override {

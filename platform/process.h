@@ -27,6 +27,11 @@ public:
     // save has begun to write, its outcome, not a signal, must be what the
     // caller learns.
     virtual void hold_ending_signals() = 0;
+    // Around a wait for something other than a key that may be long
+    // (another program's lock of the file): Ctrl-C must still end the
+    // program meanwhile, nothing written.  Where Ctrl-C is already the
+    // terminal's interrupt (no screens), there is nothing to do.
+    virtual void waiting_on_another_program(bool waiting) { static_cast<void>(waiting); }
 };
 
 Process& process();

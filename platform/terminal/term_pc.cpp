@@ -41,6 +41,7 @@ public:
         host_process().hold_ending_signals();
         tty_keep_held_in_wait();
     }
+    void waiting_on_another_program(bool waiting) override;
 };
 
 TerminalProcess terminal_process;
@@ -179,6 +180,14 @@ public:
         display_.finish(code, frame(), take_bell());
     }
 
+    // A Ctrl-C typed before the switch is still in the terminal: the pump
+    // acts on it, and keeps every other key for later.
+    void waiting_on_another_program(bool waiting) {
+        if (!opened_ || !tty_changed()) return;
+        tty_interrupt_key(waiting);
+        if (waiting) input_.pump();
+    }
+
 private:
     uint8_t* shown_buffer() { return mode_ == VIDEO_MODE_MONO ? mono_ : colour_; }
     bool shows_monochrome() const { return mode_ == VIDEO_MODE_MONO || monochrome_terminal_; }
@@ -271,6 +280,8 @@ TerminalPlatform* the_platform() {
     static TerminalPlatform instance;
     return &instance;
 }
+
+void TerminalProcess::waiting_on_another_program(bool waiting) { the_platform()->waiting_on_another_program(waiting); }
 
 void TerminalProcess::exit(int code) {
     the_platform()->finish(code);

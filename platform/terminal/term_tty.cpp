@@ -294,6 +294,22 @@ void tty_enter_raw() {
 
 bool tty_changed() { return terminal_changed != 0; }
 
+void tty_interrupt_key(bool on) {
+    if (!terminal_changed) return;
+    termios modes = raw_modes;
+    if (on) {
+        // The interrupt ends the program through its handler, which gives
+        // the terminal back; a stop would put the raw modes back on its
+        // continue, so Ctrl-Z stays a key, as Ctrl-\ does.  Nothing queued
+        // is thrown away: the end's own bytes cancel what was cut.
+        modes.c_lflag |= ISIG | NOFLSH;
+        modes.c_cc[VINTR] = 0x03;
+        modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+        modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    }
+    tcsetattr(TERMINAL_IN, TCSANOW, &modes);
+}
+
 // The modes go back first, so that whatever becomes of the bytes after them
 // the user's line editing and echo are back.
 void tty_give_back(bool leaving, bool waiting) {

@@ -42,6 +42,10 @@ void tty_prepare();
 void tty_enter_raw();
 // Whether the raw modes are in force (none of the ways out has run).
 bool tty_changed();
+// While on, Ctrl-C (and no other key) is the terminal's interrupt, as in a
+// shell: for a wait that reads no keys, so that it can still be ended.
+// Keys typed meanwhile stay in the terminal for the pump.
+void tty_interrupt_key(bool on);
 
 // Gives the terminal back: its modes first, then the way out's bytes
 // (`leaving`: the unplanned end's), waiting for the terminal to take them

@@ -343,6 +343,24 @@ TEST_F(Saving, SignalWhileWaitingForTheLockEndsTheProgram) {
     EXPECT_EQ(read_target(), original);
 }
 
+// Catches a save that waits for another program's lock deaf to Ctrl-C (the
+// screens read no keys meanwhile): a person could not end it.  Ctrl-C ends
+// it at once, as an interrupt, the terminal given back, nothing written.
+TEST_F(Saving, CtrlCWhileWaitingForTheLockEndsTheProgram) {
+    const Bytes original = write_default_target();
+    start_at_main_menu();
+    change_disk_logging();
+    lock_target();
+    answer_save();
+    ASSERT_TRUE(wait_waiting_for_lock(session_.pid()));
+    press("\x03");
+    int status = 0;
+    ASSERT_TRUE(session_.wait_exit(&status)) << "Ctrl-C did not end the wait";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << std::hex << status;
+    expect_modes_back();
+    EXPECT_EQ(read_target(), original);
+}
+
 // Catches option mode reading or writing past another program's lock: it
 // waits, then stores the path.
 TEST_F(Saving, OptionModeWaitsForTheLock) {
