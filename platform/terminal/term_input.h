@@ -32,6 +32,7 @@ public:
     // Handed the terminal's answers, which are never keys, in the order
     // they come.
     void set_reply_sink(std::function<void(const TermReply&)> sink) { keys_.set_reply_sink(std::move(sink)); }
+    void await_reply_until(int64_t until) { keys_.await_reply_until(until); }
 
     // Sleeps until the terminal sends more, the decoder's deadline or
     // `until` (on term_now_ms()'s clock; -1: none) comes, or a resize or

@@ -1,6 +1,7 @@
 // Terminal bytes to key words; which word each key gives is platform/keys.h.
 #include "platform/terminal/term_keys.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -807,11 +808,17 @@ void KeyDecoder::expire(int64_t now) {
     for (int64_t due = deadline(); due >= 0 && now >= due; due = deadline()) settle_one();
 }
 
+int64_t KeyDecoder::esc_wait_end() const {
+    const int64_t end = last_byte_at_ + KEY_ESC_TIMEOUT_MS;
+    if (reply_due_ <= end) return end;
+    return std::min(reply_due_, last_byte_at_ + KEY_REPORT_TIMEOUT_MS);
+}
+
 int64_t KeyDecoder::deadline() const {
-    if (tail_ != Tail::NONE) return pending_length_ > 0 ? last_byte_at_ + KEY_ESC_TIMEOUT_MS : tail_until_;
+    if (tail_ != Tail::NONE) return pending_length_ > 0 ? esc_wait_end() : tail_until_;
     if (long_ != Long::NONE) return last_byte_at_ + KEY_REPORT_TIMEOUT_MS;
     if (pending_length_ == 0) return -1;
-    return last_byte_at_ + (pending_short_ ? KEY_ESC_TIMEOUT_MS : KEY_REPORT_TIMEOUT_MS);
+    return pending_short_ ? esc_wait_end() : last_byte_at_ + KEY_REPORT_TIMEOUT_MS;
 }
 
 bool KeyDecoder::front(uint16_t* key) const {

@@ -108,6 +108,12 @@ public:
     // Handed each complete reply, in input order; its bytes live only for
     // the call.
     void set_reply_sink(std::function<void(const TermReply&)> sink) { reply_sink_ = std::move(sink); }
+    // An answer the program asked for may come until `until` (-1: none is
+    // awaited).  Meanwhile a lone Esc, or ESC [, waits for more as a report
+    // does, up to then: a link that splits an answer right after its Esc
+    // must not make it the Esc key and typed text.  A person's Esc then acts
+    // late, only in that window.
+    void await_reply_until(int64_t until) { reply_due_ = until; }
     // How many bytes may be fed now without a key being lost: each byte,
     // pending ones included, makes at most one key.
     std::size_t room() const {
@@ -150,6 +156,8 @@ private:
     // 80h-9Fh that begins a unit is no character of the terminal's input,
     // and so a C1 control (an 8-bit CSI, OSC, DCS, ST...).
     bool no_character(uint8_t byte) const;
+    // When a pending unit the Esc wait settles is settled.
+    int64_t esc_wait_end() const;
 
     static constexpr std::size_t PENDING_MAX = 64;
     static constexpr std::size_t QUEUE_MAX = 128;
@@ -162,6 +170,7 @@ private:
     bool pending_short_ = false;  // the pending unit is settled by the Esc wait
     int64_t last_byte_at_ = 0;
     int64_t now_ = 0;
+    int64_t reply_due_ = -1;
 
     Long long_ = Long::NONE;
     uint8_t string_code_ = 0;  // the C1 code of the string's introducer: 9Dh OSC, 90h DCS...

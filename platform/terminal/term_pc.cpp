@@ -250,8 +250,10 @@ private:
     void ask_about_colour() {
         input_.set_reply_sink([this](const TermReply& reply) {
             if (question_.take(reply) && question_.direct()) display_.answered_direct_colour();
+            if (question_.answered()) input_.await_reply_until(-1);
         });
         display_.ask(TermColourQuestion::text());
+        input_.await_reply_until(term_now_ms() + KEY_REPORT_TIMEOUT_MS);
         const int64_t until = term_now_ms() + TERM_ANSWER_WAIT_MS;
         for (;;) {
             input_.pump();

@@ -552,6 +552,59 @@ TEST(KeyDecoder, EscTimeoutBothSides) {
     EXPECT_LE(KEY_ESC_TIMEOUT_MS, 50);
 }
 
+// Catches an answer the program asked for, split by the link right after its
+// Esc, read as the Esc key and typed text (Esc quits the main menu, the
+// text's letters choose items); and a person's Esc kept back for longer
+// than the window in which an answer is awaited.
+TEST(KeyDecoder, AnAwaitedAnswerSplitAfterItsEscIsNoKey) {
+    const std::string answer = "\x1b[?62;22c";
+    struct Split {
+        const char* what;
+        int64_t due;      // the answer awaited until then (-1: none)
+        std::size_t cut;  // bytes in the first read; the rest 300 ms later
+        std::vector<uint16_t> keys;
+        std::vector<std::string> replies;
+    };
+    const std::vector<uint16_t> typed = {KEY_ESC,         key_named("["), key_named("?"),
+                                         key_named("6"),  key_named("2"), key_named(";"),
+                                         key_named("2"),  key_named("2"), key_named("c")};
+    const Split splits[] = {
+        {"awaited, cut after ESC", 1000, 1, {}, {"CSI ?62;22c"}},
+        {"awaited, cut after ESC [", 1000, 2, {}, {"CSI ?62;22c"}},
+        {"not awaited: Esc and text, as typed", -1, 1, typed, {}},
+        {"no longer awaited when the rest comes", 200, 1, typed, {}},
+    };
+    for (const Split& c : splits) {
+        Watched w;
+        w.decoder.await_reply_until(c.due);
+        w.feed(answer.substr(0, c.cut), 0);
+        w.decoder.expire(299);
+        w.feed(answer.substr(c.cut), 300);
+        Decoded got = w.finish(LONG_AFTER);
+        EXPECT_EQ(got.keys, c.keys) << c.what;
+        EXPECT_EQ(got.replies, c.replies) << c.what;
+    }
+
+    // A person's Esc while an answer is awaited acts once the window is
+    // over, never later than the report wait; after it, by the Esc wait.
+    const uint8_t esc = 0x1B;
+    uint16_t key = 0;
+    KeyDecoder awaiting;
+    awaiting.await_reply_until(500);
+    awaiting.feed(&esc, 1, 100);
+    EXPECT_EQ(awaiting.deadline(), 500);
+    awaiting.expire(500);
+    ASSERT_TRUE(awaiting.pop(&key));
+    EXPECT_EQ(key, KEY_ESC);
+    awaiting.feed(&esc, 1, 600);
+    EXPECT_EQ(awaiting.deadline(), 600 + KEY_ESC_TIMEOUT_MS);
+
+    KeyDecoder far;
+    far.await_reply_until(100000);
+    far.feed(&esc, 1, 0);
+    EXPECT_EQ(far.deadline(), KEY_REPORT_TIMEOUT_MS);
+}
+
 // Catches keys dropped when more are typed ahead than the queue holds: the
 // terminal layer feeds no more than room() and leaves the rest unread.  The
 // second burst ends a string with an Esc that is no ST, which hands the Esc
