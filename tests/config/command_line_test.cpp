@@ -27,7 +27,6 @@ const std::string REFUSED = "qvconfig: the path has a character that QVANE.COM c
 
 using CommandLine = ProgramRun;
 
-}  // namespace
 
 // Catches --help reading QVANE.COM or taking the terminal (there is neither
 // here: either would end with 1 or 5), the usage on the wrong stream, a
@@ -177,7 +176,6 @@ TEST_F(CommandLine, ACutPathIsToldAndStillStored) {
     EXPECT_EQ(r.err, "qvconfig: QVANE.COM: cannot open for writing: read-only\n") << "nothing was stored";
 }
 
-namespace {
 
 struct LocaleCase {
     const char* what;
@@ -216,7 +214,6 @@ protected:
     }
 };
 
-}  // namespace
 
 // Catches a character of a Latin-1 or double-byte locale stored byte by byte:
 // é of Latin-1 stored as its own byte (Θ in code page 437), the second byte
@@ -235,3 +232,5 @@ TEST_P(StoredIn, EachCharacterOfTheLocaleIsStoredWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, StoredIn, ::testing::ValuesIn(locale_cases), NameByWhat());
+
+}  // namespace

@@ -60,7 +60,6 @@ protected:
     }
 };
 
-}  // namespace
 
 // Catches a layout or default value that differs from what the file manager reads.
 TEST(DefaultRecord, BytesAsTheFileManagerExpectsThem) {
@@ -338,7 +337,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "QVANE.COM: cannot close it after writing", true}),
     NameByWhat());
 
-namespace {
 
 // Passes every call to the host's and logs it, with the lock another
 // program's open of the file would meet at that moment: "ex" (it could take
@@ -380,7 +378,6 @@ private:
     std::vector<std::string>& log_;
 };
 
-}  // namespace
 
 // Catches a read or a save not under its lock (another save could come
 // between a save's check and its write, or a read see half a save), and
@@ -413,7 +410,6 @@ TEST_F(RecordFileTest, LocksAndHoldComeInTheirOrder) {
     EXPECT_FALSE(proc.held);
 }
 
-namespace {
 
 using Change = std::function<void(ConfigRecord&)>;
 
@@ -439,7 +435,6 @@ void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.what; }
 
 class SaveOntoAnotherSave : public RecordFileTest, public ::testing::WithParamInterface<MergeCase> {};
 
-}  // namespace
 
 // Catches a save that undoes what another run saved since this one read
 // the file, one that loses its own change to it, and settings merged in
@@ -570,3 +565,5 @@ TEST(RecordPath, LengthNeverPassesTheField) {
     r.support_path[50] = 0;
     EXPECT_EQ(cfg_path_length(&r), 50u);
 }
+
+}  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-MenuLibrary* lib() { return cfg_menu_library(); }
+MenuLibrary* shipped() { return cfg_menu_library(); }
 Menu* at(std::size_t offset) { return reinterpret_cast<Menu*>(cfg_menu_library_data + offset); }
 
 // Catches folding applied to the wrong range (only a-z fold; "{" and "`" border it) or a
@@ -31,24 +31,24 @@ TEST(MenuNameEqual, FoldsOnlyLowerCaseLettersAndComparesTheWholeName) {
 
 // Catches a walk that counts from 0, ignores the 8-bit limit, or steps by a fixed size.
 TEST(MenuByNumber, WalksRecordsByTheirLengths) {
-    EXPECT_EQ(menu_by_number(lib(), 0), at(104));
-    EXPECT_EQ(menu_by_number(lib(), 1), at(104));
-    EXPECT_EQ(menu_by_number(lib(), 2), at(104 + 401));
-    EXPECT_EQ(menu_by_number(lib(), 3), at(104 + 401 + 2664));
-    EXPECT_STREQ(menu_by_number(lib(), 12)->name, "RESTORE");
-    EXPECT_EQ(menu_by_number(lib(), 256 + 2), at(104 + 401));  // only the low 8 bits count
+    EXPECT_EQ(menu_by_number(shipped(), 0), at(104));
+    EXPECT_EQ(menu_by_number(shipped(), 1), at(104));
+    EXPECT_EQ(menu_by_number(shipped(), 2), at(104 + 401));
+    EXPECT_EQ(menu_by_number(shipped(), 3), at(104 + 401 + 2664));
+    EXPECT_STREQ(menu_by_number(shipped(), 12)->name, "RESTORE");
+    EXPECT_EQ(menu_by_number(shipped(), 256 + 2), at(104 + 401));  // only the low 8 bits count
 }
 
 // Catches a case-sensitive search, a prefix match, or an off-by-one in the backward walk.
 TEST(MenuFind, FindsTheLibraryMenusByName) {
-    EXPECT_EQ(menu_find(lib(), "MAIN"), at(104));
-    EXPECT_EQ(menu_find(lib(), "main"), at(104));
-    EXPECT_EQ(menu_find(lib(), "Main"), at(104));
-    EXPECT_EQ(menu_find(lib(), "RESTORE"), menu_by_number(lib(), 12));
+    EXPECT_EQ(menu_find(shipped(), "MAIN"), at(104));
+    EXPECT_EQ(menu_find(shipped(), "main"), at(104));
+    EXPECT_EQ(menu_find(shipped(), "Main"), at(104));
+    EXPECT_EQ(menu_find(shipped(), "RESTORE"), menu_by_number(shipped(), 12));
     const char* names[] = {"MAIN",    "CONFIG",   "PATH", "FILES", "FORMSIZE", "READERR",
                            "WRITEERR", "SAVE",    "QUIT", "OPENERR", "BADVER", "RESTORE"};
-    for (uint16_t n = 1; n <= 12; ++n) EXPECT_EQ(menu_find(lib(), names[n - 1]), menu_by_number(lib(), n));
-    for (const char* missing : {"MAI", "MAINS", "MAINa", "", "SAVE "}) EXPECT_EQ(menu_find(lib(), missing), nullptr) << missing;
+    for (uint16_t n = 1; n <= 12; ++n) EXPECT_EQ(menu_find(shipped(), names[n - 1]), menu_by_number(shipped(), n));
+    for (const char* missing : {"MAI", "MAINS", "MAINa", "", "SAVE "}) EXPECT_EQ(menu_find(shipped(), missing), nullptr) << missing;
 }
 
 // A hand-built library of three minimal menus: "DUP", "other", "dup".
