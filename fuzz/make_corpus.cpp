@@ -224,7 +224,9 @@ std::string settings_dictionary() {
     for (const char* word : {"\"\"\"", "'''", "[[colour]]", "colour.", "= ["}) words.push_back(word);
     std::size_t n = 0;
     for (const std::string& word : words) {
-        out += "w" + std::to_string(n++) + "=\"";
+        out += 'w';
+        out += std::to_string(n++);
+        out += "=\"";
         for (char c : word) {
             if (c == '"' || c == '\\') out += '\\';
             out += c;

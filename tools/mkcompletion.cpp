@@ -27,18 +27,29 @@ std::string script() {
     std::string names;
     std::string cases;
     for (std::size_t i = 0; i < CFG_SETTING_COUNT; ++i) {
-        names += (i ? " " : "") + cfg_setting_name(i);
+        // Appended piece by piece: GCC 12 at -O3 takes "literal" + string
+        // for an overlapping copy (-Wrestrict) where there is none.
+        if (i) names += ' ';
+        names += cfg_setting_name(i);
         std::vector<std::string> choices = cfg_setting_choices(i);
         if (choices.empty()) continue;
-        cases += "        " + cfg_setting_name(i) + ") values=(";
-        for (std::size_t k = 0; k < choices.size(); ++k) cases += (k ? " " : "") + quoted(choices[k]);
+        cases += "        ";
+        cases += cfg_setting_name(i);
+        cases += ") values=(";
+        for (std::size_t k = 0; k < choices.size(); ++k) {
+            if (k) cases += ' ';
+            cases += quoted(choices[k]);
+        }
         cases += ") ;;\n";
     }
     std::string options;
     for (const CfgTextOption& option : cfg_text_options) options += std::string(option.word) + " ";
     options += "--help --version";
     std::string colours;
-    for (int a = 0; a < 256; ++a) colours += (a ? " " : "") + quoted(cfg_colour_name(static_cast<uint8_t>(a)));
+    for (int a = 0; a < 256; ++a) {
+        if (a) colours += ' ';
+        colours += quoted(cfg_colour_name(static_cast<uint8_t>(a)));
+    }
 
     return "# bash completion for qvconfig: options, setting names and their values.\n"
            "# Written by mkcompletion from the program's table of settings: change it there.\n"

@@ -223,8 +223,18 @@ bool read_all(const char* name, std::string* text, std::string* problem) {
     if (!errors.empty()) {
         std::vector<std::string> lines;
         for (const CfgDocumentError& e : errors) {
-            const std::string place = e.line == 0 ? "" : ":" + std::to_string(e.line) + ":" + std::to_string(e.column);
-            lines.push_back(std::string(source) + place + ": " + e.reason);
+            // Appended piece by piece: GCC 12 at -O3 takes ":" + string for
+            // an overlapping copy (-Wrestrict) where there is none.
+            std::string line = source;
+            if (e.line != 0) {
+                line += ':';
+                line += std::to_string(e.line);
+                line += ':';
+                line += std::to_string(e.column);
+            }
+            line += ": ";
+            line += e.reason;
+            lines.push_back(line);
         }
         refuse(lines);
     }

@@ -210,7 +210,8 @@ void TermDisplay::finish(int code, Frame frame, bool bell) {
 // to show it: an error box would otherwise go unseen.  Frames are left
 // out; every other cell becomes its glyph.
 void TermDisplay::write_page_text(const uint8_t* cells) {
-    std::string text;
+    // Below the size notice, which leaves the cursor on its own line.
+    std::string text = "\n";
     for (int row = 0; row < TERM_ROWS; ++row) {
         std::string line;
         std::size_t used = 0;
@@ -234,10 +235,11 @@ void TermDisplay::write_page_text(const uint8_t* cells) {
         }
         line.resize(used);
         std::size_t lead = line.find_first_not_of(' ');
-        if (lead != std::string::npos) text += line.substr(lead) + "\n";
+        if (lead != std::string::npos) {
+            text.append(line, lead);
+            text += '\n';
+        }
     }
-    if (text.empty()) return;
-    // Below the size notice, which leaves the cursor on its own line.
-    text.insert(0, "\n");
+    if (text.size() == 1) return;
     tty_write_on_the_way_out(2, text.data(), text.size());
 }
