@@ -62,6 +62,16 @@ protected:
         expect_text(menu_text("SAVE", SAVE_QUESTION));
         press(ENTER);
     }
+    // A change saved while another program holds the file's lock (the file
+    // as written first in *original): true once the save waits for it.
+    bool save_while_locked(Bytes* original) {
+        *original = write_default_target();
+        start_at_main_menu();
+        change_disk_logging();
+        lock_target();
+        answer_save();
+        return wait_waiting_for_lock(session_.pid());
+    }
     // Another run on the same file, at its main menu: it has read the file.
     void start_second_run(VtSession& run) const {
         ASSERT_TRUE(run.start(options()));
@@ -318,12 +328,8 @@ TEST_F(Saving, ScriptAndScreensKeepEachOthersChanges) {
 // (it could come between that program's read and its write): the save
 // waits, writes nothing meanwhile, and writes once the lock is let go.
 TEST_F(Saving, ScreensSaveWaitsForTheLock) {
-    const Bytes original = write_default_target();
-    start_at_main_menu();
-    change_disk_logging();
-    lock_target();
-    answer_save();
-    ASSERT_TRUE(wait_waiting_for_lock(session_.pid()));
+    Bytes original;
+    ASSERT_TRUE(save_while_locked(&original));
     EXPECT_EQ(read_target(), original);
     unlock();
     expect_clean_end(with_disk_logging(original));
@@ -333,12 +339,8 @@ TEST_F(Saving, ScreensSaveWaitsForTheLock) {
 // written yet, so a termination must still end the program by the signal,
 // the terminal given back and the file untouched.
 TEST_F(Saving, SignalWhileWaitingForTheLockEndsTheProgram) {
-    const Bytes original = write_default_target();
-    start_at_main_menu();
-    change_disk_logging();
-    lock_target();
-    answer_save();
-    ASSERT_TRUE(wait_waiting_for_lock(session_.pid()));
+    Bytes original;
+    ASSERT_TRUE(save_while_locked(&original));
     expect_ended_by(SIGTERM);
     EXPECT_EQ(read_target(), original);
 }
@@ -347,12 +349,8 @@ TEST_F(Saving, SignalWhileWaitingForTheLockEndsTheProgram) {
 // screens read no keys meanwhile): a person could not end it.  Ctrl-C ends
 // it at once, as an interrupt, the terminal given back, nothing written.
 TEST_F(Saving, CtrlCWhileWaitingForTheLockEndsTheProgram) {
-    const Bytes original = write_default_target();
-    start_at_main_menu();
-    change_disk_logging();
-    lock_target();
-    answer_save();
-    ASSERT_TRUE(wait_waiting_for_lock(session_.pid()));
+    Bytes original;
+    ASSERT_TRUE(save_while_locked(&original));
     press("\x03");
     int status = 0;
     ASSERT_TRUE(session_.wait_exit(&status)) << "Ctrl-C did not end the wait";
